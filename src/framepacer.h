@@ -1,0 +1,30 @@
+// Keeps frames 40 ms apart against a running deadline. A late frame moves the
+// deadline to the moment it ended, so the game slows down instead of running
+// a burst of catch-up frames. Clock readings are handed in.
+#ifndef DUSKLICK_FRAMEPACER_H
+#define DUSKLICK_FRAMEPACER_H
+
+#include "SDL.h"
+
+class FramePacer {
+  public:
+    static constexpr Uint32 GAME_FRAME_MS = 40;
+
+    FramePacer();
+    virtual ~FramePacer();
+
+    void Start(Uint32 now);
+    // Called when a frame's work is done; returns the tick at which the next
+    // frame may begin (now itself when the frame overran).
+    Uint32 EndFrame(Uint32 now);
+    // True while now is still before the deadline. Safe across the 49-day
+    // wrap of SDL's tick counter.
+    bool ShouldWait(Uint32 now) const;
+
+    Uint32 Deadline() const { return frameDeadline; }
+
+  private:
+    Uint32 frameDeadline = 0;
+};
+
+#endif

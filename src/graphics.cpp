@@ -1,0 +1,82 @@
+#include "graphics.h"
+
+#include <cstdio>
+
+#include "SDL_image.h"
+#include "SDL_ttf.h"
+
+const char* const FONT_PATH = "./assets/font/shlop.ttf";
+
+static TTF_Font* font = nullptr;
+
+void setMagentaKey(SDL_Surface* surface) {
+    if (surface) {
+        SDL_SetColorKey(surface, SDL_SRCCOLORKEY, SDL_MapRGB(surface->format, 255, 0, 255));
+    }
+}
+
+SDL_Surface* loadImage(const std::string& path) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) {
+        return nullptr;
+    }
+    // Converting once here makes every later blit a plain 16-bit keyed copy.
+    // The key is compared after conversion, so colours that round to magenta
+    // in 5-6-5 are transparent too.
+    SDL_Surface* converted = SDL_DisplayFormat(loaded);
+    SDL_FreeSurface(loaded);
+    setMagentaKey(converted);
+    return converted;
+}
+
+void blitSurface(SDL_Surface* src, SDL_Surface* dst, int sx, int sy, int dx, int dy, int w, int h) {
+    if (!src || !dst) {
+        return;
+    }
+    // SDL's rectangles hold 16-bit fields; larger values wrap as SDL itself would.
+    SDL_Rect srcRect = {static_cast<Sint16>(sx), static_cast<Sint16>(sy), static_cast<Uint16>(w),
+                        static_cast<Uint16>(h)};
+    SDL_Rect dstRect = {static_cast<Sint16>(dx), static_cast<Sint16>(dy), static_cast<Uint16>(w),
+                        static_cast<Uint16>(h)};
+    SDL_UpperBlit(src, &srcRect, dst, &dstRect);
+}
+
+void drawText(SDL_Surface* dst, const char* text, int x, int y, int r, int g, int b) {
+    // Without a font the game runs on silently textless rather than crashing
+    // inside SDL_ttf; initFont has already reported the missing file.
+    if (!font || !dst || !text || text[0] == '\0') {
+        return;
+    }
+    SDL_Color colour = {static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b), 0};
+    SDL_Surface* rendered = TTF_RenderText_Blended(font, text, colour);
+    if (!rendered) {
+        return;
+    }
+    SDL_Rect dstRect = {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+    SDL_UpperBlit(rendered, nullptr, dst, &dstRect);
+    SDL_FreeSurface(rendered);
+}
+
+void initFont() {
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        fprintf(stderr, "Unable to initialize SDL_ttf: %s\n", TTF_GetError());
+        return;
+    }
+    if (font) {
+        TTF_CloseFont(font);
+    }
+    font = TTF_OpenFont(FONT_PATH, FONT_POINT_SIZE);
+    if (!font) {
+        fprintf(stderr, "Unable to open font: %s\n", TTF_GetError());
+    }
+}
+
+void closeFont() {
+    if (font) {
+        TTF_CloseFont(font);
+        font = nullptr;
+    }
+    if (TTF_WasInit()) {
+        TTF_Quit();
+    }
+}

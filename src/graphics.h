@@ -1,0 +1,32 @@
+// Picture loading, blitting and the game's one font.
+#ifndef DUSKLICK_GRAPHICS_H
+#define DUSKLICK_GRAPHICS_H
+
+#include <string>
+
+#include "SDL.h"
+
+// The one font every text of the game is drawn with, at 20 points.
+extern const char* const FONT_PATH;
+const int FONT_POINT_SIZE = 20;
+
+// Loads a BMP or PNG, converts it to the screen format and makes magenta
+// (255, 0, 255) transparent. Returns null when the file cannot be read.
+// The caller owns the surface and frees it with SDL_FreeSurface.
+SDL_Surface* loadImage(const std::string& path);
+
+// Sets the magenta colour key on a surface already in the display format.
+void setMagentaKey(SDL_Surface* surface);
+
+// Copies the w x h rectangle at (sx, sy) of src to (dx, dy) of dst, clipped by SDL.
+void blitSurface(SDL_Surface* src, SDL_Surface* dst, int sx, int sy, int dx, int dy, int w, int h);
+
+// Draws one line of Latin-1 text with its top-left corner at (x, y).
+// Draws nothing for an empty text or when the font could not be opened.
+void drawText(SDL_Surface* dst, const char* text, int x, int y, int r, int g, int b);
+
+// Starts SDL_ttf and opens the shared font; closeFont undoes both.
+void initFont();
+void closeFont();
+
+#endif

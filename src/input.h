@@ -1,0 +1,67 @@
+// Turns the SDL event queue and the stick of joystick 0 into one logical key
+// per frame and a touch state. SDL stays outside: events, axis readings and
+// the frame boundaries are handed in, so every rule can be tested without a device.
+#ifndef DUSKLICK_INPUT_H
+#define DUSKLICK_INPUT_H
+
+#include "SDL.h"
+
+// The one logical key of a frame. 6..9 are never produced.
+enum GameKey {
+    GAMEKEY_NONE = 0,
+    GAMEKEY_UP = 1,
+    GAMEKEY_DOWN = 2,
+    GAMEKEY_LEFT = 3,
+    GAMEKEY_RIGHT = 4,
+    GAMEKEY_MENU = 5,
+    GAMEKEY_SELECT = 10,
+};
+
+// What an event asks of the shell beyond the key and the touch state; acted on at once.
+enum InputAction {
+    INPUT_ACTION_NONE = 0,
+    INPUT_ACTION_VOLUME_DOWN,
+    INPUT_ACTION_VOLUME_UP,
+    INPUT_ACTION_QUIT,
+};
+
+class Input {
+  public:
+    // A push fires past this magnitude...
+    static constexpr Sint16 AXIS_FIRE = 27096;
+    // ...and the axis is re-armed once it comes back within this one.
+    static constexpr Sint16 AXIS_REARM = 18903;
+    // How much one press of a volume button changes the volume.
+    static constexpr int VOLUME_STEP = 20;
+
+    Input();
+    virtual ~Input();
+
+    // Forgets the last frame's key and release.
+    void BeginFrame();
+    // The event pass, one event at a time, in queue order.
+    InputAction HandleEvent(const SDL_Event& event);
+    // The stick pass, after the events: axis 0 (horizontal), axis 1 (vertical).
+    void HandleAxes(Sint16 axisX, Sint16 axisY);
+    // A screen may turn the frame into another key (a touch release on a button).
+    void SetKey(GameKey newKey) { key = newKey; }
+
+    GameKey Key() const { return key; }
+    int TouchX() const { return touchX; }
+    int TouchY() const { return touchY; }
+    bool TouchDown() const { return touchDown; }
+    bool TouchReleased() const { return touchReleased; }
+
+  private:
+    void HandleAxis(Sint16 value, Sint16& latch, GameKey negativeKey, GameKey positiveKey);
+
+    GameKey key = GAMEKEY_NONE;
+    int touchX = -1;
+    int touchY = -1;
+    bool touchDown = false;
+    bool touchReleased = false;
+    Sint16 axisLatchX = 0;
+    Sint16 axisLatchY = 0;
+};
+
+#endif

@@ -1,0 +1,7 @@
+// Dusklick: a night shift at an ice-cream stand.
+#include "shell.h"
+
+int main(int, char**) {
+    Shell shell;
+    return shell.Run();
+}

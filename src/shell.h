@@ -1,0 +1,120 @@
+// The program's spine: start-up, the 40 ms frame loop, the intro menu and
+// tear-down. SDL's devices are reached only here and in the drawing and sound
+// units; the rules for input and pacing live in Input and FramePacer.
+#ifndef DUSKLICK_SHELL_H
+#define DUSKLICK_SHELL_H
+
+#include "SDL.h"
+#include "framepacer.h"
+#include "input.h"
+
+class Soundplayer;
+
+const int SCREEN_WIDTH = 320;
+const int SCREEN_HEIGHT = 240;
+const int SCREEN_BPP = 16;
+
+// The shell's current screen; also what a popup answers.
+enum ScreenState {
+    SCREEN_INTRO = 0,
+    SCREEN_PLAYING = 1,
+    SCREEN_RESUME = 2,
+    SCREEN_POPUP = 3,
+    SCREEN_CREDITS = 4,
+    SCREEN_QUIT = 5,
+};
+
+// The pictures the shell loads at start-up, in load order.
+enum ShellPicture {
+    SHELL_PICTURE_INTRO = 0,
+    SHELL_PICTURE_BACKDROP = 1,
+    SHELL_PICTURE_PLAY_HIGHLIGHT = 2,
+    SHELL_PICTURE_QUIT_HIGHLIGHT = 3,
+    SHELL_PICTURE_COUNT = 4,
+};
+
+// The two intro entries: where a touch chooses them and where their highlight goes.
+struct IntroButton {
+    int choice;
+    int left, right, top, bottom;  // touch box, inclusive
+    ShellPicture highlight;
+    int highlightX, highlightY;
+};
+
+const int INTRO_CHOICE_PLAY = 0;
+const int INTRO_CHOICE_QUIT = 1;
+extern const IntroButton introButtons[2];
+
+class Shell {
+  public:
+    // Exit statuses of a failed start-up.
+    static constexpr int EXIT_SDL_INIT = -1;
+    static constexpr int EXIT_VIDEO_MODE = -2;
+    static constexpr int EXIT_AUDIO = 1;
+    static constexpr int EXIT_INTRO_PICTURE = -4;
+
+    static const char* const SPLASH_PATH;
+    static const char* PicturePath(int picture);
+
+    // How long the splash and the black screen after it stay up.
+    struct Timing {
+        Uint32 splashMs = 2000;
+        Uint32 blackMs = 1000;
+    };
+
+    Shell();
+    explicit Shell(const Timing& timing);
+    virtual ~Shell();
+    Shell(const Shell&) = delete;
+    Shell& operator=(const Shell&) = delete;
+
+    // The whole program: start-up, the frame loop, tear-down. Returns the exit status.
+    int Run();
+
+    // Brings everything up. Returns 0 when the frame loop may start, otherwise
+    // the exit status. A failure to open the audio device ends the process (status 1).
+    int Startup();
+    // One frame without the wait: input, the current screen, flip.
+    void StepFrame();
+    // Sleeps in 1 ms steps until the next frame is due.
+    void WaitForNextFrame();
+    // Releases what Startup made; safe to call more than once.
+    void Teardown();
+
+    // StepFrame in three steps, so that the stick can be handed in.
+    void PollEvents();
+    void HandleStick(Sint16 axisX, Sint16 axisY);
+    void FinishFrame();
+
+    ScreenState GetScreenState() const { return screenState; }
+    int GetIntroChoice() const { return introChoice; }
+    bool QuitRequested() const { return quitRequested; }
+    const Input& GetInput() const { return input; }
+    SDL_Surface* GetScreen() const { return pScreen; }
+    Soundplayer* GetSoundplayer() const { return pSoundplayer; }
+
+  private:
+    void ShowSplash();
+    void IntroTouch();
+    void IntroStep(GameKey key);
+    void StartPlay();
+    void ShowCredits();
+    void CloseRequested();
+
+    Timing timing;
+    SDL_Surface* pScreen = nullptr;
+    Soundplayer* pSoundplayer = nullptr;
+    SDL_Joystick* pJoystick = nullptr;
+    SDL_Surface* pictures[SHELL_PICTURE_COUNT] = {};
+    bool audioOpen = false;
+    bool fontOpen = false;
+    bool sdlStarted = false;
+
+    ScreenState screenState = SCREEN_INTRO;
+    bool quitRequested = false;
+    int introChoice = INTRO_CHOICE_PLAY;
+    Input input;
+    FramePacer pacer;
+};
+
+#endif

@@ -1,0 +1,239 @@
+// Every file the game can ask for exists after the build and loads with the
+// library the game loads it with. The paths come from the game's own tables.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "SDL_image.h"
+#include "SDL_mixer.h"
+#include "SDL_ttf.h"
+#include "graphics.h"
+#include "shell.h"
+#include "soundplayer.h"
+#include "testsupport.h"
+
+using namespace testsupport;
+
+namespace {
+
+std::vector<std::string> PicturePaths() {
+    std::vector<std::string> paths = {Shell::SPLASH_PATH};
+    for (int i = 0; i < SHELL_PICTURE_COUNT; ++i) {
+        paths.push_back(Shell::PicturePath(i));
+    }
+    return paths;
+}
+
+class AssetsTest : public ::testing::Test {
+  protected:
+    ScopedChdir inBuild{BuildDir()};
+};
+
+TEST_F(AssetsTest, EveryPictureLoadsAndUsesOnlyExactMagentaForTransparency) {
+    ScopedScreen screen;
+    for (const std::string& path : PicturePaths()) {
+        SDL_Surface* raw = IMG_Load(path.c_str());
+        ASSERT_NE(raw, nullptr) << path << ": " << IMG_GetError();
+        // A colour that rounds to magenta on the 5-6-5 screen would turn
+        // transparent by accident; only exact magenta may.
+        SDL_Surface* full =
+            SDL_CreateRGBSurface(SDL_SWSURFACE, raw->w, raw->h, 32, 0xff0000, 0xff00, 0xff, 0);
+        SDL_SetAlpha(raw, 0, 255);
+        SDL_BlitSurface(raw, nullptr, full, nullptr);
+        int strays = 0;
+        SDL_LockSurface(full);
+        for (int y = 0; y < full->h; ++y) {
+            const Uint32* row = reinterpret_cast<const Uint32*>(
+                static_cast<const Uint8*>(full->pixels) + y * full->pitch);
+            for (int x = 0; x < full->w; ++x) {
+                const Uint32 c = row[x] & 0xffffff;
+                const int r = c >> 16, g = (c >> 8) & 0xff, b = c & 0xff;
+                const bool roundsToMagenta = r >= 248 && g <= 3 && b >= 248;
+                strays += roundsToMagenta && c != 0xff00ff;
+            }
+        }
+        SDL_UnlockSurface(full);
+        EXPECT_EQ(strays, 0) << path;
+        SDL_FreeSurface(full);
+        SDL_FreeSurface(raw);
+
+        SDL_Surface* loaded = loadImage(path);
+        ASSERT_NE(loaded, nullptr) << path;
+        SDL_FreeSurface(loaded);
+    }
+}
+
+TEST_F(AssetsTest, ScreenPicturesFillTheScreenAndHighlightsFitTheirEntries) {
+    ScopedScreen screen;
+    for (const std::string& path :
+         {std::string(Shell::SPLASH_PATH), std::string(Shell::PicturePath(SHELL_PICTURE_INTRO)),
+          std::string(Shell::PicturePath(SHELL_PICTURE_BACKDROP))}) {
+        SDL_Surface* picture = loadImage(path);
+        ASSERT_NE(picture, nullptr) << path;
+        EXPECT_EQ(picture->w, SCREEN_WIDTH) << path;
+        EXPECT_EQ(picture->h, SCREEN_HEIGHT) << path;
+        SDL_FreeSurface(picture);
+    }
+    for (const IntroButton& button : introButtons) {
+        SDL_Surface* picture = loadImage(Shell::PicturePath(button.highlight));
+        ASSERT_NE(picture, nullptr);
+        // The highlight covers its touch box and stays clear of the other entry's.
+        EXPECT_LE(button.highlightX, button.left);
+        EXPECT_LE(button.highlightY, button.top + 1);
+        EXPECT_GE(button.highlightX + picture->w, button.right + 1);
+        EXPECT_LE(button.highlightY + picture->h, button.bottom + 1 + 1);
+        SDL_FreeSurface(picture);
+    }
+}
+
+TEST_F(AssetsTest, EveryEffectIsShortMono22050Hz16Bit) {
+    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0);
+    for (int id = 0; id < SFX_COUNT; ++id) {
+        const char* path = Soundplayer::EffectPath(id);
+        SDL_AudioSpec spec;
+        Uint8* samples = nullptr;
+        Uint32 length = 0;
+        ASSERT_NE(SDL_LoadWAV(path, &spec, &samples, &length), nullptr) << path;
+        EXPECT_EQ(spec.freq, 22050) << path;
+        EXPECT_EQ(spec.channels, 1) << path;
+        EXPECT_EQ(spec.format, AUDIO_S16LSB) << path;
+        const double seconds = length / 2.0 / 22050.0;
+        EXPECT_GT(seconds, 0.03) << path;
+        EXPECT_LT(seconds, 3.0) << path;
+        // No clipping: the loudest sample stays below full scale.
+        const Sint16* s = reinterpret_cast<const Sint16*>(samples);
+        int peak = 0;
+        for (Uint32 i = 0; i < length / 2; ++i) {
+            peak = std::max(peak, std::abs(static_cast<int>(s[i])));
+        }
+        EXPECT_LT(peak, 32767) << path;
+        EXPECT_GT(peak, 1000) << path << " is (nearly) silent";
+        SDL_FreeWAV(samples);
+    }
+    SDL_Quit();
+}
+
+TEST_F(AssetsTest, EffectsAndMusicLoadInTheMixer) {
+    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0);
+    ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024), 0);
+    for (int id = 0; id < SFX_COUNT; ++id) {
+        Mix_Chunk* chunk = Mix_LoadWAV(Soundplayer::EffectPath(id));
+        EXPECT_NE(chunk, nullptr) << Soundplayer::EffectPath(id);
+        Mix_FreeChunk(chunk);
+    }
+    for (int slot = 0; slot < MUSIC_COUNT; ++slot) {
+        Mix_Music* music = Mix_LoadMUS(Soundplayer::MusicPath(slot));
+        ASSERT_NE(music, nullptr) << Soundplayer::MusicPath(slot);
+        EXPECT_EQ(Mix_GetMusicType(music), MUS_MP3_MAD);
+        Mix_FreeMusic(music);
+    }
+    Mix_CloseAudio();
+    SDL_Quit();
+}
+
+// Walks the MPEG audio frames of a file: their count gives the length, their
+// headers the rate and channel mode.
+struct Mp3Facts {
+    int frames = 0;
+    double seconds = 0;
+    bool all22050 = true;
+    bool allMono = true;
+};
+
+Mp3Facts ReadMp3(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    Mp3Facts facts;
+    size_t pos = 0;
+    if (data.size() > 10 && data[0] == 'I' && data[1] == 'D' && data[2] == '3') {
+        pos = 10 + ((data[6] & 0x7f) << 21 | (data[7] & 0x7f) << 14 | (data[8] & 0x7f) << 7 |
+                    (data[9] & 0x7f));
+    }
+    // MPEG-2 layer III bit rates (kbit/s), the version 22050 Hz belongs to.
+    const int rates[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
+    while (pos + 4 <= data.size()) {
+        const unsigned char* h = &data[pos];
+        if (h[0] != 0xff || (h[1] & 0xe0) != 0xe0) {
+            break;
+        }
+        const int version = (h[1] >> 3) & 3;  // 2: MPEG-2
+        const int layer = (h[1] >> 1) & 3;    // 1: layer III
+        const int bitrate = rates[h[2] >> 4];
+        const int rateIndex = (h[2] >> 2) & 3;
+        const int padding = (h[2] >> 1) & 1;
+        const int mode = h[3] >> 6;  // 3: mono
+        if (version != 2 || layer != 1 || bitrate == 0 || rateIndex == 3) {
+            facts.all22050 = false;
+            break;
+        }
+        facts.all22050 = facts.all22050 && rateIndex == 0;
+        facts.allMono = facts.allMono && mode == 3;
+        const int frameBytes = 72000 * bitrate / 22050 + padding;
+        facts.frames++;
+        pos += frameBytes;
+    }
+    facts.seconds = facts.frames * 576.0 / 22050.0;
+    return facts;
+}
+
+TEST_F(AssetsTest, MusicIsAMinuteOrMoreOfMono22050HzMp3) {
+    for (int slot = 0; slot < MUSIC_COUNT; ++slot) {
+        const Mp3Facts facts = ReadMp3(Soundplayer::MusicPath(slot));
+        EXPECT_GE(facts.seconds, 60.0) << Soundplayer::MusicPath(slot);
+        EXPECT_TRUE(facts.all22050);
+        EXPECT_TRUE(facts.allMono);
+    }
+}
+
+TEST_F(AssetsTest, EveryTextFitsOnTheScreenFromItsPlace) {
+    ASSERT_EQ(TTF_Init(), 0);
+    TTF_Font* font = TTF_OpenFont(FONT_PATH, FONT_POINT_SIZE);
+    ASSERT_NE(font, nullptr) << TTF_GetError();
+    struct Line {
+        const char* text;
+        int x;
+    };
+    // Every line the game draws, from where it is drawn, with the widest values filled in.
+    const Line lines[] = {
+        {"Survived!", 127},
+        {"Level  20 Complete!", 95},
+        {"Press B to continue.", 90},
+        {"Bad Luck!", 124},
+        {"You did not make enough", 78},
+        {"bloody palms to complete level 20.", 44},
+        {"Press B to retry.", 103},
+        {"Congratulations!", 80},
+        {"You surved until dawn.", 20},
+        {"GOD knows what will happen tomorrow ...", 20},
+        {"Press B to continue.", 65},
+        {"Game Paused", 60},
+        {"Return to Game", 90},
+        {"Restart Level", 90},
+        {"Exit Game", 90},
+        {"Use ARROWS and select with B", 60},
+        {"9999", 68},
+        {"23:59", 142},
+        {"23:59", 146},
+        {"9999", 255},
+    };
+    for (const Line& line : lines) {
+        int w = 0, h = 0;
+        ASSERT_EQ(TTF_SizeText(font, line.text, &w, &h), 0);
+        EXPECT_LE(line.x + w, SCREEN_WIDTH) << '"' << line.text << "\" is " << w << " wide";
+    }
+    TTF_CloseFont(font);
+    TTF_Quit();
+}
+
+TEST_F(AssetsTest, FontShipsWithItsLicence) {
+    std::ifstream licence("assets/font/LICENSE.txt");
+    ASSERT_TRUE(licence.good());
+    const std::string text((std::istreambuf_iterator<char>(licence)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Apache License"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+#include "input.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+SDL_Event JoyButton(Uint8 button, Uint8 type = SDL_JOYBUTTONDOWN) {
+    SDL_Event event = {};
+    event.type = type;
+    event.jbutton.type = type;
+    event.jbutton.which = 0;
+    event.jbutton.button = button;
+    event.jbutton.state = type == SDL_JOYBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    return event;
+}
+
+SDL_Event MouseMotion(Uint16 x, Uint16 y) {
+    SDL_Event event = {};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    return event;
+}
+
+SDL_Event MouseButton(Uint8 type, Uint8 button = SDL_BUTTON_LEFT) {
+    SDL_Event event = {};
+    event.type = type;
+    event.button.button = button;
+    // A position different from the last motion: the game must not read it.
+    event.button.x = 7;
+    event.button.y = 9;
+    return event;
+}
+
+SDL_Event OfType(Uint8 type) {
+    SDL_Event event = {};
+    event.type = type;
+    return event;
+}
+
+// One frame with only the stick moving.
+GameKey StickFrame(Input& input, Sint16 x, Sint16 y) {
+    input.BeginFrame();
+    input.HandleAxes(x, y);
+    return input.Key();
+}
+
+struct StickCase {
+    const char* name;
+    std::vector<std::pair<Sint16, Sint16>> frames;  // (axis 0, axis 1) per frame
+    std::vector<GameKey> keys;                      // the key of each frame
+};
+
+class StickTest : public ::testing::TestWithParam<StickCase> {};
+
+TEST_P(StickTest, FramesYieldKeys) {
+    const StickCase& c = GetParam();
+    ASSERT_EQ(c.frames.size(), c.keys.size());
+    Input input;
+    for (size_t i = 0; i < c.frames.size(); ++i) {
+        EXPECT_EQ(StickFrame(input, c.frames[i].first, c.frames[i].second), c.keys[i])
+            << c.name << ", frame " << i;
+    }
+}
+
+const GameKey N = GAMEKEY_NONE;
+const GameKey U = GAMEKEY_UP;
+const GameKey D = GAMEKEY_DOWN;
+const GameKey L = GAMEKEY_LEFT;
+const GameKey R = GAMEKEY_RIGHT;
+
+INSTANTIATE_TEST_SUITE_P(
+    Stick, StickTest,
+    ::testing::Values(
+        StickCase{
+            "exactly at the threshold no key, one above fires", {{27096, 0}, {27097, 0}}, {N, R}},
+        StickCase{"negative threshold mirrors", {{-27096, 0}, {-27097, 0}}, {N, L}},
+        StickCase{"vertical axis: up is negative", {{0, -32768}, {0, 0}, {0, 32767}}, {U, N, D}},
+        StickCase{"held right fires once",
+                  {{32767, 0}, {32767, 0}, {30000, 0}, {32767, 0}},
+                  {R, N, N, N}},
+        StickCase{"eased back into the band does not re-arm",
+                  {{32767, 0}, {20000, 0}, {32767, 0}},
+                  {R, N, N}},
+        StickCase{"back to exactly the re-arm value re-arms",
+                  {{32767, 0}, {18903, 0}, {32767, 0}},
+                  {R, N, R}},
+        StickCase{"one step above the re-arm value keeps the latch",
+                  {{32767, 0}, {18904, 0}, {32767, 0}},
+                  {R, N, N}},
+        StickCase{"thrown from full right to full left fires at once",
+                  {{32767, 0}, {-32768, 0}, {32767, 0}},
+                  {R, L, R}},
+        StickCase{"diagonal up-right: the vertical key wins", {{32767, -32768}}, {U}},
+        StickCase{
+            "a latched axis does not hide the other one", {{32767, 0}, {32767, 32767}}, {R, D}},
+        StickCase{"centred stick never fires", {{0, 0}, {-18903, 18903}, {0, 0}}, {N, N, N}}),
+    [](const ::testing::TestParamInfo<StickCase>& info) {
+        return "Case" + std::to_string(info.index);
+    });
+
+struct ButtonCase {
+    Uint8 button;
+    GameKey key;
+    InputAction action;
+};
+
+TEST(InputButtons, EachButtonDoesWhatItsRowSays) {
+    const ButtonCase cases[] = {
+        {0, N, INPUT_ACTION_NONE},
+        {1, GAMEKEY_MENU, INPUT_ACTION_NONE},
+        {2, GAMEKEY_SELECT, INPUT_ACTION_NONE},
+        {3, N, INPUT_ACTION_NONE},
+        {4, N, INPUT_ACTION_VOLUME_DOWN},
+        {5, N, INPUT_ACTION_VOLUME_UP},
+        {6, GAMEKEY_MENU, INPUT_ACTION_NONE},
+        {7, N, INPUT_ACTION_NONE},
+        {15, N, INPUT_ACTION_NONE},
+        {255, N, INPUT_ACTION_NONE},
+    };
+    for (const ButtonCase& c : cases) {
+        Input input;
+        input.BeginFrame();
+        EXPECT_EQ(input.HandleEvent(JoyButton(c.button)), c.action) << "button " << int(c.button);
+        EXPECT_EQ(input.Key(), c.key) << "button " << int(c.button);
+    }
+}
+
+TEST(InputButtons, ReleasesAndOtherDevicesAreIgnored) {
+    Input input;
+    input.BeginFrame();
+    SDL_Event key = OfType(SDL_KEYDOWN);
+    key.key.keysym.sym = SDLK_RETURN;
+    for (const SDL_Event& event :
+         {JoyButton(2, SDL_JOYBUTTONUP), JoyButton(5, SDL_JOYBUTTONUP), key, OfType(SDL_KEYUP),
+          OfType(SDL_JOYAXISMOTION), OfType(SDL_JOYHATMOTION), OfType(SDL_ACTIVEEVENT)}) {
+        EXPECT_EQ(input.HandleEvent(event), INPUT_ACTION_NONE);
+    }
+    EXPECT_EQ(input.Key(), GAMEKEY_NONE);
+    EXPECT_FALSE(input.TouchDown());
+}
+
+TEST(InputButtons, LastKeyOfTheFrameCountsAndTheStickOverridesButtons) {
+    Input input;
+    input.BeginFrame();
+    input.HandleEvent(JoyButton(2));
+    input.HandleEvent(JoyButton(1));
+    EXPECT_EQ(input.Key(), GAMEKEY_MENU);
+    input.HandleEvent(JoyButton(4));  // volume presses do not clear the key
+    EXPECT_EQ(input.Key(), GAMEKEY_MENU);
+
+    input.BeginFrame();
+    input.HandleEvent(JoyButton(2));
+    input.HandleAxes(32767, 0);
+    EXPECT_EQ(input.Key(), GAMEKEY_RIGHT);
+
+    // With the stick centred the button's key survives the stick pass.
+    input.BeginFrame();
+    input.HandleEvent(JoyButton(2));
+    input.HandleAxes(0, 0);
+    EXPECT_EQ(input.Key(), GAMEKEY_SELECT);
+}
+
+TEST(InputButtons, WindowCloseIsReported) {
+    Input input;
+    input.BeginFrame();
+    EXPECT_EQ(input.HandleEvent(OfType(SDL_QUIT)), INPUT_ACTION_QUIT);
+    EXPECT_EQ(input.Key(), GAMEKEY_NONE);
+}
+
+TEST(InputTouch, NoPositionBeforeTheFirstMotion) {
+    Input input;
+    input.BeginFrame();
+    input.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN));
+    input.HandleEvent(MouseButton(SDL_MOUSEBUTTONUP));
+    EXPECT_TRUE(input.TouchReleased());
+    EXPECT_EQ(input.TouchX(), -1);
+    EXPECT_EQ(input.TouchY(), -1);
+}
+
+TEST(InputTouch, ReleaseWithoutPressIsNotATouch) {
+    Input input;
+    input.BeginFrame();
+    input.HandleEvent(MouseMotion(50, 60));
+    input.HandleEvent(MouseButton(SDL_MOUSEBUTTONUP));
+    EXPECT_FALSE(input.TouchReleased());
+    EXPECT_FALSE(input.TouchDown());
+}
+
+TEST(InputTouch, PressHoldAndReleaseAcrossFrames) {
+    Input input;
+    input.BeginFrame();
+    input.HandleEvent(MouseMotion(300, 200));
+    input.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT));  // any button
+    EXPECT_TRUE(input.TouchDown());
+    EXPECT_EQ(input.TouchX(), 300);
+    EXPECT_EQ(input.TouchY(), 200);
+
+    input.BeginFrame();  // held: still down, nothing released
+    input.HandleEvent(MouseMotion(310, 230));
+    EXPECT_TRUE(input.TouchDown());
+    EXPECT_FALSE(input.TouchReleased());
+
+    input.BeginFrame();
+    input.HandleEvent(MouseButton(SDL_MOUSEBUTTONUP));
+    EXPECT_FALSE(input.TouchDown());
+    EXPECT_TRUE(input.TouchReleased());
+    EXPECT_EQ(input.TouchX(), 310);
+    EXPECT_EQ(input.TouchY(), 230);
+    EXPECT_EQ(input.Key(), GAMEKEY_NONE);  // a touch is not a key by itself
+
+    input.BeginFrame();  // the release lasts one frame; the position stays
+    EXPECT_FALSE(input.TouchReleased());
+    EXPECT_EQ(input.TouchX(), 310);
+}
+
+TEST(InputTouch, PressAndReleaseInOneFrame) {
+    Input input;
+    input.BeginFrame();
+    input.HandleEvent(MouseMotion(40, 120));
+    input.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN));
+    input.HandleEvent(MouseButton(SDL_MOUSEBUTTONUP));
+    EXPECT_TRUE(input.TouchReleased());
+    EXPECT_FALSE(input.TouchDown());
+}
+
+}  // namespace

@@ -1,0 +1,285 @@
+#include "shell.h"
+
+#include <gtest/gtest.h>
+
+#include "graphics.h"
+#include "soundplayer.h"
+#include "testsupport.h"
+
+using namespace testsupport;
+
+namespace {
+
+const Shell::Timing noSplashWait = {0, 0};
+
+void Push(SDL_Event event) {
+    ASSERT_EQ(SDL_PushEvent(&event), 0);
+}
+
+void PushButton(Uint8 button) {
+    SDL_Event event = {};
+    event.type = SDL_JOYBUTTONDOWN;
+    event.jbutton.type = SDL_JOYBUTTONDOWN;
+    event.jbutton.button = button;
+    event.jbutton.state = SDL_PRESSED;
+    Push(event);
+}
+
+void PushMotion(Uint16 x, Uint16 y) {
+    SDL_Event event = {};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    Push(event);
+}
+
+void PushMouseButton(Uint8 type) {
+    SDL_Event event = {};
+    event.type = type;
+    event.button.button = SDL_BUTTON_LEFT;
+    Push(event);
+}
+
+// A started shell in the build tree, stepped frame by frame without waiting.
+class ShellTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(shell.Startup(), 0); }
+
+    // A frame with the stick at (x, y).
+    void Frame(Sint16 x = 0, Sint16 y = 0) {
+        shell.PollEvents();
+        shell.HandleStick(x, y);
+        shell.FinishFrame();
+    }
+
+    // The intro as it should look with the given entry highlighted.
+    SDL_Surface* ExpectedIntro(int choice) {
+        SDL_Surface* expected = Snapshot(shell.GetScreen());
+        SDL_Surface* background = loadImage(Shell::PicturePath(SHELL_PICTURE_INTRO));
+        const IntroButton& button = introButtons[choice];
+        SDL_Surface* highlight = loadImage(Shell::PicturePath(button.highlight));
+        EXPECT_NE(background, nullptr);
+        EXPECT_NE(highlight, nullptr);
+        blitSurface(background, expected, 0, 0, 0, 0, background->w, background->h);
+        blitSurface(highlight, expected, 0, 0, button.highlightX, button.highlightY, highlight->w,
+                    highlight->h);
+        SDL_FreeSurface(background);
+        SDL_FreeSurface(highlight);
+        return expected;
+    }
+
+    bool ShowsIntroWith(int choice) {
+        SDL_Surface* expected = ExpectedIntro(choice);
+        const bool same = SamePixels(expected, shell.GetScreen());
+        SDL_FreeSurface(expected);
+        return same;
+    }
+
+    ScopedChdir inBuild{BuildDir()};
+    Shell shell{noSplashWait};
+};
+
+TEST_F(ShellTest, StartsOnTheIntroWithPlayHighlighted) {
+    SDL_Surface* screen = shell.GetScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->w, 320);
+    EXPECT_EQ(screen->h, 240);
+    EXPECT_EQ(screen->format->BitsPerPixel, 16);
+    char* caption = nullptr;
+    SDL_WM_GetCaption(&caption, nullptr);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_STREQ(caption, "Dusklick");
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_TRUE(Mix_PlayingMusic());
+
+    Frame();
+    EXPECT_EQ(shell.GetScreenState(), SCREEN_INTRO);
+    EXPECT_EQ(shell.GetIntroChoice(), INTRO_CHOICE_PLAY);
+    EXPECT_TRUE(ShowsIntroWith(INTRO_CHOICE_PLAY));
+    EXPECT_FALSE(ShowsIntroWith(INTRO_CHOICE_QUIT));
+}
+
+TEST_F(ShellTest, StickMovesTheHighlightWithTheMoveSound) {
+    Frame(0, 32767);  // down
+    EXPECT_EQ(shell.GetIntroChoice(), INTRO_CHOICE_QUIT);
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    EXPECT_TRUE(ShowsIntroWith(INTRO_CHOICE_QUIT));
+
+    Frame(0, 0);
+    Frame(0, 32767);  // down again: nothing to move to, so no second sound
+    EXPECT_EQ(shell.GetIntroChoice(), INTRO_CHOICE_QUIT);
+    EXPECT_EQ(Mix_Playing(-1), 1);
+
+    Frame(0, 0);
+    Frame(0, -32768);  // up
+    EXPECT_EQ(shell.GetIntroChoice(), INTRO_CHOICE_PLAY);
+    EXPECT_EQ(Mix_Playing(-1), 2);
+
+    Frame(32767, 0);  // sideways does nothing on the intro
+    PushButton(1);    // nor does the menu button
+    Frame();
+    EXPECT_EQ(shell.GetIntroChoice(), INTRO_CHOICE_PLAY);
+    EXPECT_EQ(shell.GetScreenState(), SCREEN_INTRO);
+}
+
+TEST_F(ShellTest, HeldTouchMovesTheHighlightSilentlyAndTheReleaseChooses) {
+    PushMotion(60, 150);  // on Quit
+    PushMouseButton(SDL_MOUSEBUTTONDOWN);
+    Frame();
+    EXPECT_EQ(shell.GetIntroChoice(), INTRO_CHOICE_QUIT);
+    EXPECT_EQ(shell.GetScreenState(), SCREEN_INTRO);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+    EXPECT_TRUE(ShowsIntroWith(INTRO_CHOICE_QUIT));
+
+    PushMotion(60, 120);  // dragged onto Play
+    Frame();
+    EXPECT_EQ(shell.GetIntroChoice(), INTRO_CHOICE_PLAY);
+    PushMouseButton(SDL_MOUSEBUTTONUP);
+    Frame();
+    EXPECT_EQ(shell.GetScreenState(), SCREEN_PLAYING);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+TEST_F(ShellTest, TouchBoxesHaveExactEdges) {
+    struct TouchCase {
+        Uint16 x, y;
+        int choice;  // -1: outside both boxes
+    };
+    const TouchCase cases[] = {
+        {25, 120, -1}, {26, 120, 0},  {99, 120, 0},  {100, 120, -1}, {60, 108, -1}, {60, 109, 0},
+        {60, 132, 0},  {60, 133, -1}, {60, 139, -1}, {60, 140, 1},   {60, 162, 1},  {60, 163, -1},
+    };
+    for (const TouchCase& c : cases) {
+        // Start each case from the other entry so that a move shows.
+        const int start = c.choice == 0 ? INTRO_CHOICE_QUIT : INTRO_CHOICE_PLAY;
+        if (shell.GetIntroChoice() != start) {
+            Frame(0, start == INTRO_CHOICE_QUIT ? 32767 : -32768);
+            Frame();
+        }
+        PushMotion(c.x, c.y);
+        PushMouseButton(SDL_MOUSEBUTTONDOWN);
+        Frame();
+        PushMotion(250, 20);  // lift the finger away from both entries
+        PushMouseButton(SDL_MOUSEBUTTONUP);
+        Frame();
+        const int expected = c.choice < 0 ? start : c.choice;
+        EXPECT_EQ(shell.GetIntroChoice(), expected) << c.x << "," << c.y;
+        ASSERT_EQ(shell.GetScreenState(), SCREEN_INTRO) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(ShellTest, ReleaseOutsideTheBoxesChoosesNothing) {
+    PushMotion(25, 120);
+    PushMouseButton(SDL_MOUSEBUTTONDOWN);
+    PushMouseButton(SDL_MOUSEBUTTONUP);
+    Frame();
+    EXPECT_EQ(shell.GetScreenState(), SCREEN_INTRO);
+}
+
+TEST_F(ShellTest, SelectButtonChoosesTheHighlightedEntry) {
+    PushButton(2);
+    Frame();
+    EXPECT_EQ(shell.GetScreenState(), SCREEN_PLAYING);
+}
+
+TEST_F(ShellTest, QuitLeadsToTheCreditsScreen) {
+    Frame(0, 32767);
+    PushButton(2);
+    Frame();
+    EXPECT_EQ(shell.GetScreenState(), SCREEN_CREDITS);
+    EXPECT_FALSE(shell.QuitRequested());
+}
+
+TEST_F(ShellTest, VolumeButtonsWorkOnEveryScreen) {
+    PushButton(5);
+    PushButton(5);
+    PushButton(4);
+    Frame();
+    EXPECT_EQ(shell.GetSoundplayer()->GetVolume(), 84);
+
+    Frame(0, 32767);
+    PushButton(2);
+    Frame();
+    ASSERT_EQ(shell.GetScreenState(), SCREEN_CREDITS);
+    PushButton(4);
+    Frame();
+    EXPECT_EQ(shell.GetSoundplayer()->GetVolume(), 64);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 64);
+}
+
+TEST_F(ShellTest, KeyboardDoesNothing) {
+    SDL_Event event = {};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = SDLK_DOWN;
+    Push(event);
+    event.key.keysym.sym = SDLK_RETURN;
+    Push(event);
+    Frame();
+    EXPECT_EQ(shell.GetIntroChoice(), INTRO_CHOICE_PLAY);
+    EXPECT_EQ(shell.GetScreenState(), SCREEN_INTRO);
+}
+
+TEST_F(ShellTest, WindowCloseEndsTheLoopAndTearDownIsClean) {
+    SDL_Event event = {};
+    event.type = SDL_QUIT;
+    Push(event);
+    Frame();
+    EXPECT_TRUE(shell.QuitRequested());
+    shell.Teardown();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
+    shell.Teardown();  // twice is harmless
+}
+
+TEST(ShellStartup, MissingIntroBackgroundEndsWithMinusFour) {
+    TempDir dir;
+    CopyAssetsExcept(dir.Path(), {"bg/intro.bmp"});
+    ScopedChdir there(dir.Path());
+    Shell shell(noSplashWait);
+    EXPECT_EQ(shell.Startup(), Shell::EXIT_INTRO_PICTURE);
+    // The sound player was already made and plays the intro music.
+    EXPECT_NE(shell.GetSoundplayer(), nullptr);
+}
+
+TEST(ShellStartup, MissingHighlightsAndSplashAreSkipped) {
+    TempDir dir;
+    CopyAssetsExcept(dir.Path(), {"bg/splash.png", "osd/introbutton_play.bmp",
+                                  "osd/introbutton_quit.bmp", "bg/world1_0.bmp"});
+    ScopedChdir there(dir.Path());
+    Shell shell(noSplashWait);
+    ASSERT_EQ(shell.Startup(), 0);
+    shell.StepFrame();
+    // Only the intro background is on screen.
+    SDL_Surface* background = loadImage(Shell::PicturePath(SHELL_PICTURE_INTRO));
+    ASSERT_NE(background, nullptr);
+    SDL_Surface* expected = Snapshot(shell.GetScreen());
+    blitSurface(background, expected, 0, 0, 0, 0, background->w, background->h);
+    EXPECT_TRUE(SamePixels(expected, shell.GetScreen()));
+    SDL_FreeSurface(expected);
+    SDL_FreeSurface(background);
+}
+
+TEST(ShellStartup, NoVideoDriverEndsWithMinusOneSilently) {
+    ScopedChdir inBuild(BuildDir());
+    ScopedEnv driver("SDL_VIDEODRIVER", "no-such-driver");
+    Shell shell(noSplashWait);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(shell.Startup(), Shell::EXIT_SDL_INIT);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(ShellStartupDeathTest, AudioDeviceThatCannotOpenEndsWithStatusOne) {
+    ScopedChdir inBuild(BuildDir());
+    // The disk driver opens its output file only when the device opens.
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv file("SDL_DISKAUDIOFILE", "/nonexistent-folder/audio.raw");
+    EXPECT_EXIT(
+        {
+            Shell shell(noSplashWait);
+            shell.Startup();
+        },
+        ::testing::ExitedWithCode(1), "Unable to initialize audio: ");
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// Shared helpers for the in-process tests: real SDL surfaces under the dummy
+// drivers, scratch folders, fixture pictures and pixel probes.
+#ifndef DUSKLICK_TESTSUPPORT_H
+#define DUSKLICK_TESTSUPPORT_H
+
+#include <functional>
+#include <string>
+
+#include "SDL.h"
+
+namespace testsupport {
+
+// The build tree, which holds the generated assets/ folder.
+std::string BuildDir();
+
+// A fresh folder that is removed with everything in it at the end of its scope.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    const std::string& Path() const { return path; }
+
+  private:
+    std::string path;
+};
+
+// Changes the working directory for its scope, as the game reads every file relative to it.
+class ScopedChdir {
+  public:
+    explicit ScopedChdir(const std::string& dir);
+    ~ScopedChdir();
+
+  private:
+    std::string previous;
+};
+
+// Copies the built assets/ into dir/assets, leaving out the given relative paths.
+void CopyAssetsExcept(const std::string& dir, std::initializer_list<std::string> leftOut);
+
+// Sets or clears an environment variable for its scope.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+
+  private:
+    std::string name;
+    bool had;
+    std::string old;
+};
+
+// Opens the 320 x 240 16-bit software screen under the dummy video driver.
+class ScopedScreen {
+  public:
+    ScopedScreen();
+    ~ScopedScreen();
+    SDL_Surface* Get() const { return screen; }
+
+  private:
+    SDL_Surface* screen;
+};
+
+// Writes a 24-bit BMP whose pixel (x, y) has the colour colourAt(x, y) (0xRRGGBB).
+void WriteBmp(const std::string& path, int w, int h,
+              const std::function<Uint32(int, int)>& colourAt);
+
+void Fill(SDL_Surface* surface, Uint8 r, Uint8 g, Uint8 b);
+SDL_Color ColourAt(SDL_Surface* surface, int x, int y);
+bool SameColour(SDL_Color a, Uint8 r, Uint8 g, Uint8 b, int tolerance = 8);
+
+// The smallest rectangle holding every pixel that differs from the given
+// 16-bit background value; w = h = 0 when none does.
+SDL_Rect ChangedArea(SDL_Surface* surface, Uint32 background);
+
+// True when both surfaces hold the same pixels.
+bool SamePixels(SDL_Surface* a, SDL_Surface* b);
+
+// A copy of a surface's pixels to compare against later.
+SDL_Surface* Snapshot(SDL_Surface* surface);
+
+}  // namespace testsupport
+
+#endif

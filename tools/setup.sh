@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running, making the assets and
+# testing Dusklick need. Safe to run again: it only installs what is missing.
+set -euo pipefail
+
+packages=(
+    # build
+    build-essential cmake pkg-config
+    # the classic SDL 1.2 libraries (not the sdl12-compat variant)
+    libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2.0-dev libsdl-mixer1.2-dev
+    # tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev clang-format
+    # end-to-end tests: a virtual display, real mouse events, screenshots, window-close requests
+    xvfb xauth xdotool x11-utils imagemagick python3 python3-xlib
+    # asset pipeline: pictures, font, music encoder
+    librsvg2-bin fontconfig fontforge python3-fontforge lame fonts-liberation fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+
+if ((${#missing[@]})); then
+    sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    echo "setup: installing ${missing[*]}"
+    "${sudo[@]}" apt-get update
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The compat library (SDL 1.2 on top of SDL2) corrupts memory in its MP3 path:
+# refuse to build against it.
+if ! dpkg-query -W -f='${Status}' libsdl1.2debian 2>/dev/null | grep -q 'install ok installed'; then
+    echo "setup: the classic libsdl1.2debian is not installed (is libsdl1.2-compat in its place?)" >&2
+    exit 1
+fi
