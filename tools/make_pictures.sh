@@ -16,8 +16,12 @@ die() { echo "make_pictures: $*" >&2; exit 1; }
 [[ $# -eq 2 ]] || { echo "usage: $0 SRC_DIR OUT_DIR" >&2; exit 2; }
 SRC_DIR=${1%/}
 OUT_DIR=${2%/}
-MANIFEST=$SRC_DIR/pictures.txt
-[[ -f $MANIFEST ]] || die "no manifest at $MANIFEST"
+# Every *.txt in SRC_DIR is a table of pictures (pictures.txt for the shell,
+# one more per group of in-game art), read in name order.
+shopt -s nullglob
+MANIFESTS=("$SRC_DIR"/*.txt)
+shopt -u nullglob
+[[ ${#MANIFESTS[@]} -gt 0 ]] || die "no picture tables (*.txt) in $SRC_DIR"
 
 # /usr/local/bin/convert on some build boxes is not ImageMagick at all, so ask
 # for the Debian binary by name and make sure it really is ImageMagick.
@@ -35,6 +39,7 @@ command -v fc-match >/dev/null || die "fc-match not found (apt-get install fontc
 # ---- read the manifest ------------------------------------------------------
 rows=()
 declare -A seen_out=()
+for MANIFEST in "${MANIFESTS[@]}"; do
 lineno=0
 while IFS= read -r line || [[ -n $line ]]; do
     lineno=$((lineno + 1))
@@ -48,11 +53,12 @@ while IFS= read -r line || [[ -n $line ]]; do
     [[ $out == *.bmp || $out == *.png ]] || die "$where: output must be .bmp or .png: $out"
     [[ $out != /* && $out != *..* ]] || die "$where: output must stay inside OUT_DIR: $out"
     [[ -f $SRC_DIR/$svg ]] || die "$where: missing source $SRC_DIR/$svg"
-    [[ -z ${seen_out[$out]:-} ]] || die "$where: $out already made on line ${seen_out[$out]}"
-    seen_out[$out]=$lineno
+    [[ -z ${seen_out[$out]:-} ]] || die "$where: $out already made at ${seen_out[$out]}"
+    seen_out[$out]=$where
     rows+=("$svg $out ${BASH_REMATCH[1]} ${BASH_REMATCH[2]}")
 done <"$MANIFEST"
-[[ ${#rows[@]} -gt 0 ]] || die "$MANIFEST lists no pictures"
+done
+[[ ${#rows[@]} -gt 0 ]] || die "the picture tables list no pictures"
 
 # ---- shared parts -----------------------------------------------------------
 # Pictures may place other SVGs with <image href="parts/x.svg">.  rsvg quietly
