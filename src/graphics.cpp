@@ -9,7 +9,7 @@ const char* const FONT_PATH = "./assets/font/shlop.ttf";
 
 static TTF_Font* font = nullptr;
 
-void setMagentaKey(SDL_Surface* surface) {
+static void setMagentaKey(SDL_Surface* surface) {
     if (surface) {
         SDL_SetColorKey(surface, SDL_SRCCOLORKEY, SDL_MapRGB(surface->format, 255, 0, 255));
     }

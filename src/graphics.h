@@ -15,9 +15,6 @@ const int FONT_POINT_SIZE = 20;
 // The caller owns the surface and frees it with SDL_FreeSurface.
 SDL_Surface* loadImage(const std::string& path);
 
-// Sets the magenta colour key on a surface already in the display format.
-void setMagentaKey(SDL_Surface* surface);
-
 // Copies the w x h rectangle at (sx, sy) of src to (dx, dy) of dst, clipped by SDL.
 void blitSurface(SDL_Surface* src, SDL_Surface* dst, int sx, int sy, int dx, int dy, int w, int h);
 

@@ -2,7 +2,6 @@
 
 #include <cassert>
 
-#include "SDL_image.h"
 #include "graphics.h"
 
 Sprite::Sprite() = default;
@@ -23,13 +22,7 @@ void Sprite::LoadImage(const std::string& path) {
         SDL_FreeSurface(pSurface);
         pSurface = nullptr;
     }
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) {
-        return;
-    }
-    pSurface = SDL_DisplayFormat(loaded);
-    SDL_FreeSurface(loaded);
-    setMagentaKey(pSurface);
+    pSurface = loadImage(path);
 }
 
 void Sprite::SetPosition(int newX, int newY) {
