@@ -1,0 +1,61 @@
+// An ice cream as a list of ingredients, bottom (the cone) first: both a
+// customer's order and what the player builds.
+//
+// Who owns a product: exactly one holder at a time keeps its pointer and is
+// the one to delete it.
+// - A customer owns its order from Customer::TakeOrder until the customer is
+//   destroyed.
+// - The product the player builds is created by a cone machine, which owns it
+//   while baking and holding it; taking it out hands it to the player.
+// - Giving it to a machine hands it over; the machine hands it back (with its
+//   ingredient added) when the player takes it again.
+// - A product the selector previews stays owned by whoever gave it to the
+//   selector; the selector only draws it.
+// - A product a customer accepts, or one thrown into the trash can, is
+//   deleted at once by whoever took it from the player.
+#ifndef DUSKLICK_PRODUCT_H
+#define DUSKLICK_PRODUCT_H
+
+#include <vector>
+
+#include "ingredient.h"
+
+class Leveldata;
+class Sprite;
+
+// Products are drawn with this many sprites: five ingredients and the extra.
+const int PRODUCT_SPRITES = 6;
+
+class Product {
+  public:
+    Product();
+    virtual ~Product();
+
+    // Appends an ingredient without checking; ask canAddIngredient first.
+    void AddIngredient(enIngredientType type);
+    std::vector<enIngredientType> GetList() const;
+    // Appends a random order that the level's machines can make.
+    void CreateRandom(Leveldata* pLeveldata);
+    // The price: one unit per ingredient other than the extra.
+    unsigned int CalculatePrice() const;
+    // Whether this product, offered to a customer, is what pOrder asks for.
+    bool Compare(const Product* pOrder) const;
+    // Whether type may be added on top of product (null: an empty product).
+    static bool canAddIngredient(const Product* product, enIngredientType type);
+
+    // Where CreateRandom takes its seed from: the time in seconds, so orders
+    // drawn in the same second of a level are alike. Tests put a counter here.
+    using SeedSource = unsigned int (*)();
+    static void SetSeedSource(SeedSource source);
+
+    // Lays the product out as one stacked ice cream whose cone's bottom centre
+    // is (x, y); the caller's six sprites are anchored bottom-centre.
+    void SetShapes(Sprite** pSprites, int x, int y) const;
+    // Lays the product out as a centred row of icons, 13 pixels apart.
+    void SetOrderShapes(Sprite** pSprites, int x, int y) const;
+
+  private:
+    std::vector<enIngredientType> ingredients;
+};
+
+#endif
