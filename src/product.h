@@ -4,15 +4,15 @@
 // Who owns a product: exactly one holder at a time keeps its pointer and is
 // the one to delete it.
 // - A customer owns its order from Customer::TakeOrder until the customer is
-//   destroyed.
-// - The product the player builds is created by a cone machine, which owns it
-//   while baking and holding it; taking it out hands it to the player.
-// - Giving it to a machine hands it over; the machine hands it back (with its
-//   ingredient added) when the player takes it again.
-// - A product the selector previews stays owned by whoever gave it to the
-//   selector; the selector only draws it.
-// - A product a customer accepts, or one thrown into the trash can, is
-//   deleted at once by whoever took it from the player.
+//   destroyed. The product offered to a customer stays with the caller.
+// - A cone machine creates the product the player builds and owns it while
+//   baking and holding it; MachineTimeBased::GetProduct hands it to the caller.
+// - The player owns the product in its hands; Player::TakeProduct hands it to
+//   the caller, who gives it to a scoop machine (which then owns it), keeps it
+//   for the player again, or deletes it (accepted by a customer, thrown away).
+// - Instant machines never own a product: their ingredient is added to the
+//   product in the player's hands.
+// - The selector only shows a product; it never deletes one.
 #ifndef DUSKLICK_PRODUCT_H
 #define DUSKLICK_PRODUCT_H
 
