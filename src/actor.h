@@ -13,7 +13,7 @@ enum ActorType {
 };
 
 class Actor {
-public:
+  public:
     Actor(SDL_Surface* pScreen, int x, int y, int actorType)
         : pScreen(pScreen), x(x), y(y), actorType(actorType) {}
 
@@ -37,7 +37,7 @@ public:
     // Gone: the engine may drop it from its place.
     bool IsFinished() const { return finished; }
 
-protected:
+  protected:
     SDL_Surface* pScreen;  // not owned
     int x;
     int y;

@@ -9,7 +9,6 @@
 #include "product.h"
 #include "sprite.h"
 
-
 // The machine constructors' type argument. 1 is treated like 0 and 3 like 2.
 enum MachineType {
     MACHINE_TYPE_CONE = 0,
@@ -20,7 +19,7 @@ enum MachineType {
 };
 
 class Machine {
-public:
+  public:
     explicit Machine(int machineType) : machineType(machineType) {}
 
     // The same operation as the actor's highlight in both machines.
@@ -45,7 +44,7 @@ public:
     int GetMachineType() const { return machineType; }
     bool IsHighlighted() const { return highlighted != 0; }
 
-protected:
+  protected:
     // True when at least one offered type may go on the product next.
     bool anyOptionFits(const Product* product) const {
         for (enIngredientType type : options) {
