@@ -59,6 +59,8 @@ class Selector {
     void SetProduct(Product* pProduct);
     // Hands the held product back (null when none) and stops showing it.
     Product* GetProduct();
+    // The held product, left where it is; null when none.
+    const Product* PeekProduct() const { return pProduct; }
     // Shows the held product with type on top; the held product stays as it is.
     void PreviewIngredient(enIngredientType type);
     // 0 none, 1 up, 2 down, 3 left, 4 right; the picture follows at the next Update.

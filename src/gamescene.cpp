@@ -1,0 +1,834 @@
+#include "gamescene.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "customer.h"
+#include "floattext.h"
+#include "hud.h"
+#include "leveldata.h"
+#include "machineinstant.h"
+#include "machinetimebased.h"
+#include "player.h"
+#include "product.h"
+#include "score.h"
+#include "selector.h"
+#include "soundplayer.h"
+#include "sprite.h"
+#include "trashcan.h"
+
+const int customerPlaces[CUSTOMER_PLACE_COUNT] = {0, 1, 2, 3};
+
+namespace {
+
+const int FRAMES_PER_SECOND = 25;
+const int HOME_PLACE = 10;  // the second cone machine stands here in every level
+const int WORLD_COUNT = 4;
+const int LEVELS_PER_WORLD = 5;
+
+// clang-format off
+const Place placeTable[placesCount] = {
+    //        left right up down    x    y  playerX playerY facing  what stands there
+    /*  0 */ {11,   1,  0,  8,    70,  82,  112,   148,    0, nullptr},  // customer
+    /*  1 */ { 0,   2,  1,  1,   126,  82,  154,   148,    0, nullptr},  // customer
+    /*  2 */ { 1,   3,  2,  2,   180,  82,  135,   148,    1, nullptr},  // customer
+    /*  3 */ { 2,   4,  3,  7,   237,  82,  181,   148,    1, nullptr},  // customer
+    /*  4 */ {11,   4,  3,  5,   272, 105,  205,   148,    1, nullptr},  // first scoop machine
+    /*  5 */ {10,   5,  4,  6,   277, 139,  207,   172,    1, nullptr},  // second scoop machine
+    /*  6 */ { 7,   6,  5,  7,   272, 171,  217,   202,    1, nullptr},  // topping machine
+    /*  7 */ { 8,   6,  3,  7,   214, 195,  199,   202,    1, nullptr},  // trash can
+    /*  8 */ { 9,   7,  0,  8,    90, 186,  101,   202,    0, nullptr},  // extra machine
+    /*  9 */ { 9,   8, 10,  8,    39, 171,   89,   202,    0, nullptr},  // cover machine
+    /* 10 */ {10,   5, 11,  9,    42, 139,   89,   172,    0, nullptr},  // second cone machine
+    /* 11 */ {11,   4,  0, 10,    48, 105,   91,   148,    0, nullptr},  // first cone machine
+};
+
+// Where a touch selects a place, bounds inclusive; the first hit wins.
+struct TouchBox {
+    int place, left, right, top, bottom;
+};
+const TouchBox touchBoxes[placesCount] = {
+    { 0,  54,  88,  36,  84},
+    { 1, 106, 144,  36,  84},
+    { 2, 162, 198,  36,  84},
+    { 3, 221, 256,  36,  84},
+    { 4, 243, 291,  79, 110},
+    { 5, 243, 291, 113, 149},
+    { 6, 243, 291, 152, 203},
+    { 7, 193, 231, 186, 205},
+    { 8,  77, 104, 171, 199},
+    { 9,  25,  64, 154, 205},
+    {10,  25,  64, 122, 151},
+    {11,  25,  64,  84, 119},
+};
+
+// The machines each level may have, by machine bit.
+enum class Built { TIME_BASED, INSTANT, TRASHCAN };
+struct MachineRow {
+    unsigned int bit;
+    int place;
+    Built built;
+    int machineType;
+    int firstCandidate;  // four candidate types from here
+    const char* firstMessage;
+};
+const MachineRow machineRows[] = {
+    {MACHINE_CONE_1,   11, Built::TIME_BASED, MACHINE_TYPE_CONE,    0,  "CREATING MACHINE TYPE 0_1..."},
+    {MACHINE_CONE_2,   10, Built::TIME_BASED, MACHINE_TYPE_CONE,    0,  nullptr},
+    {MACHINE_SCOOP_1,   4, Built::TIME_BASED, MACHINE_TYPE_SCOOP,   4,  nullptr},
+    {MACHINE_SCOOP_2,   5, Built::TIME_BASED, MACHINE_TYPE_SCOOP,   4,  nullptr},
+    {MACHINE_COVER,     9, Built::INSTANT,    MACHINE_TYPE_COVER,   8,  "creating machine2 at place 9..."},
+    {MACHINE_TOPPING,   6, Built::INSTANT,    MACHINE_TYPE_TOPPING, 12, "creating machine3 at place 6..."},
+    {MACHINE_EXTRA,     8, Built::INSTANT,    MACHINE_TYPE_EXTRA,   16, "creating machine4 at place 8..."},
+    {MACHINE_TRASHCAN,  7, Built::TRASHCAN,   0,                    0,  nullptr},
+};
+
+// A touch on the open selector picks the nearest arrow within 24 pixels.
+struct ArrowPoint {
+    int x, y;
+    GameKey key;
+};
+const ArrowPoint arrowPoints[] = {
+    {183, 145, GAMEKEY_RIGHT},
+    {160, 122, GAMEKEY_UP},
+    {137, 145, GAMEKEY_LEFT},
+    {160, 169, GAMEKEY_DOWN},
+};
+// clang-format on
+const int ARROW_RADIUS_SQUARED = 24 * 24;
+
+const std::string worldImageNames[WORLD_COUNT] = {
+    "assets/osd/world0.bmp",
+    "assets/osd/world1.bmp",
+    "assets/osd/world2.bmp",
+    "assets/osd/world3.bmp",
+};
+
+// The scene: one for the whole run.
+bool initialized = false;
+bool levelCreated = false;
+SDL_Surface* screen = nullptr;
+Soundplayer* soundplayer = nullptr;
+std::vector<Place*> places;
+Place* pCurrentPlace = nullptr;
+Selector* pSelector = nullptr;
+Floattext* pFloattext = nullptr;
+Hud* pHud = nullptr;
+Sprite* pWorldSprite = nullptr;
+Sprite* pLevelBaseSprite = nullptr;
+Leveldata* pLeveldata = nullptr;
+Player* pPlayer = nullptr;
+int levelFrames = 0;
+int frameCounter = 0;
+GameState gameState = GAMESTATE_RUNNING;
+int customerCount = 0;
+int spawnCountdown = 0;
+bool goalReached = false;
+bool selectorVisible = false;
+enIngredientType selectedIngredient = NO_INGREDIENT;
+enIngredientType selectedIngredient2 = NO_INGREDIENT;
+
+bool isSelectable(const Place* place) {
+    return place->pActor && !place->pActor->IsLeaving();
+}
+
+Actor* currentActor() {
+    return pCurrentPlace ? pCurrentPlace->pActor : nullptr;
+}
+
+// The one way the cursor moves: the old actor loses its highlight, the new one gets it.
+void moveCursorTo(Place* place) {
+    if (place == pCurrentPlace) {
+        return;
+    }
+    if (pCurrentPlace && pCurrentPlace->pActor) {
+        pCurrentPlace->pActor->dehighlight();
+    }
+    pCurrentPlace = place;
+    if (pCurrentPlace->pActor) {
+        pCurrentPlace->pActor->highlight();
+    }
+}
+
+// Falls back to the home place, whose cone machine is there in every level.
+void cursorHome() {
+    pCurrentPlace = places[HOME_PLACE];
+    if (pCurrentPlace->pActor) {
+        pCurrentPlace->pActor->highlight();
+    }
+}
+
+void openSelector(Machine* machine, Product* product) {
+    pSelector->SetProduct(product);
+    pSelector->SetOptions(machine->getOptions());
+    selectorVisible = true;
+    pSelector->Show();
+}
+
+void closeSelector() {
+    pSelector->Hide();
+    selectorVisible = false;
+    pSelector->SetDirection(0);
+    selectedIngredient2 = selectedIngredient = NO_INGREDIENT;
+}
+
+void serveCustomer(Customer* customer) {
+    puts("selected actor is a customer...");
+    if (customer->HasOrdered() && pPlayer->GetProduct()) {
+        puts("player giving product to customer...");
+        printf("Has customer ordered? %d \n", 1);
+        int payment = 0;
+        int tips = 0;
+        customer->GiveProduct(pPlayer->GetProduct(), &payment, &tips);
+        if (payment < 0) {
+            return;  // refused: the player keeps it
+        }
+        // The customer has eaten it.
+        delete pPlayer->TakeProduct();
+        addMoney(payment + tips);
+        pHud->SetMoney(getMoney());
+        if (getMoney() >= Leveldata::GetLevel()->moneyGoal && !goalReached) {
+            pHud->BlinkMoney(20);
+            goalReached = true;
+            soundplayer->PlaySound(SFX_GOAL_BEFORE_TIMEOUT);
+        }
+        std::string text = std::to_string(payment);
+        if (tips != 0) {
+            text += " +" + std::to_string(tips);
+        }
+        pFloattext->Spawn(text, FLOAT_TEXT_RISE_WAVE, customer->GetX(), customer->GetY(), 50, 0, 0);
+        return;
+    }
+    puts("taking customers order...");
+    customer->TakeOrder(pLeveldata);
+    puts("customers order taken...");
+}
+
+void operateTimeBased(MachineTimeBased* machine) {
+    puts("selected actor is a machine time based...");
+    if (machine->IsBusy()) {
+        return;
+    }
+    const bool coneMachine = machine->GetMachineType() <= 1;
+    if (!pPlayer->GetProduct()) {
+        puts("player has no product...");
+        if (machine->IsEmpty()) {
+            if (!coneMachine) {
+                return;
+            }
+            puts("we are baking a cone...");
+            openSelector(machine, nullptr);
+            printf(" Machine ingredient options num: %d, ingredient1: , ingredient2: ",
+                   static_cast<int>(machine->getOptions().size()));
+        } else {
+            puts("giving product to player...");
+            pPlayer->GiveProduct(machine->GetProduct());
+            soundplayer->PlaySound(SFX_PICKUP_PRODUCT);
+        }
+        return;
+    }
+    puts("player has a product");
+    Product* held = pPlayer->GetProduct();
+    if (coneMachine && machine->IsEmpty()) {
+        // The chosen cone starts a new product in the machine; the player keeps theirs.
+        openSelector(machine, nullptr);
+        return;
+    }
+    const bool fits = machine->canProcessProduct(held);
+    if (fits && machine->IsEmpty()) {
+        puts("adding ingredient to product after giving product to machine...");
+        openSelector(machine, pPlayer->TakeProduct());
+    } else if (fits && !coneMachine) {
+        // Swap: the finished product goes to the player, theirs waits for its scoop.
+        Product* finished = machine->GetProduct();
+        openSelector(machine, pPlayer->TakeProduct());
+        pPlayer->GiveProduct(finished);
+    }
+}
+
+void operateInstant(MachineInstant* machine) {
+    puts("selected actor is a machine instant...");
+    if (!pPlayer->GetProduct()) {
+        return;
+    }
+    puts("player has product in hand");
+    if (!machine->canProcessProduct(pPlayer->GetProduct())) {
+        return;
+    }
+    puts("and machine can process product ...");
+    const std::vector<enIngredientType> options = machine->getOptions();
+    if (machine->AddsAtOnce() && !options.empty()) {
+        pPlayer->GetProduct()->AddIngredient(options[0]);
+        pPlayer->UpdateShapes();
+        soundplayer->PlaySound(SFX_PRODUCT_COOKED1);
+        return;
+    }
+    openSelector(machine, pPlayer->TakeProduct());
+}
+
+void useTrashcan() {
+    puts("selected actor is a trash can...");
+    if (pPlayer->GetProduct()) {
+        delete pPlayer->TakeProduct();
+        soundplayer->PlaySound(SFX_WRONG);
+    }
+}
+
+void chooseInSelector() {
+    puts("selected ingredient in selector not null...");
+    printf("Ingredient type: %d \n", static_cast<int>(selectedIngredient));
+    Actor* actor = currentActor();
+    assert(actor);
+    switch (actor->GetActorType()) {
+        case ACTOR_MACHINE_INSTANT: {
+            Product* product = pSelector->GetProduct();
+            product->AddIngredient(selectedIngredient);
+            pPlayer->GiveProduct(product);
+            soundplayer->PlaySound(SFX_PRODUCT_COOKED1);
+            closeSelector();
+            return;
+        }
+        case ACTOR_MACHINE_TIME_BASED: {
+            auto* machine = static_cast<MachineTimeBased*>(actor);
+            const int type = machine->GetMachineType();
+            if (type == 2 || type == 3) {
+                const Product* held = pSelector->PeekProduct();
+                const std::vector<enIngredientType> list =
+                    held ? held->GetList() : std::vector<enIngredientType>();
+                const enIngredientType last = list.empty() ? NO_INGREDIENT : list.back();
+                puts(
+                    "machinetype 1 (scoop machine)...\nChecking if selectedIngredient2 not "
+                    "null...");
+                if (GetScoopCapacity(last) == 2) {
+                    if (selectedIngredient2 == NO_INGREDIENT) {
+                        // The first scoop of a double cone is only previewed.
+                        puts("selectedIngredient2 IS null...");
+                        selectedIngredient2 = selectedIngredient;
+                        pSelector->PreviewIngredient(selectedIngredient);
+                        return;
+                    }
+                    puts("selectedIngredient2 NOT null...");
+                    machine->GiveProduct(pSelector->GetProduct());
+                    machine->startProcessTwoIngredients(selectedIngredient, selectedIngredient2);
+                    closeSelector();
+                    return;
+                }
+            }
+            puts("giving product to machine...");
+            machine->GiveProduct(pSelector->GetProduct());
+            machine->startProcessProduct(selectedIngredient);
+            soundplayer->PlaySound(SFX_MACHINE_ACTIVATED);
+            closeSelector();
+            return;
+        }
+        default:
+            closeSelector();
+            return;
+    }
+}
+
+void backOutOfSelector() {
+    puts("We pressed backup on the selector");
+    selectedIngredient2 = selectedIngredient = NO_INGREDIENT;
+    Actor* actor = currentActor();
+    Product* product = pSelector->GetProduct();
+    const bool holdsPlayersProduct = actor &&
+                                     (actor->GetActorType() == ACTOR_MACHINE_TIME_BASED ||
+                                      actor->GetActorType() == ACTOR_MACHINE_INSTANT) &&
+                                     dynamic_cast<Machine*>(actor)->GetMachineType() > 1;
+    if (holdsPlayersProduct && product) {
+        pPlayer->GiveProduct(product);
+    } else {
+        delete product;  // nothing of the player's was in it
+    }
+    pSelector->Hide();
+    pSelector->SetDirection(0);
+    selectorVisible = false;
+}
+
+void deleteLevelActors() {
+    for (Place* place : places) {
+        delete place->pActor;
+        place->pActor = nullptr;
+    }
+    delete pPlayer;
+    pPlayer = nullptr;
+}
+
+}  // namespace
+
+Gameengine::Gameengine(SDL_Surface* pScreen, Soundplayer* pSoundplayer) : pScreen(pScreen) {
+    soundplayer = pSoundplayer;
+    screen = pScreen;
+    if (initialized) {
+        return;  // a further engine shares the scene that exists
+    }
+    puts("********** GAME ENGINE: INIT **********");
+    for (int i = 0; i < placesCount; ++i) {
+        places.push_back(new Place(placeTable[i]));
+    }
+    pSelector = new Selector(pScreen);
+    assert(pSelector);
+    pFloattext = new Floattext(pScreen);
+    pHud = new Hud(pScreen);
+    pWorldSprite = new Sprite(worldImageNames[0], ANCHOR_TOP_LEFT, 36, 14);
+    pLevelBaseSprite = new Sprite("assets/osd/lvl_base.bmp", ANCHOR_TOP_LEFT, 70, 184);
+    initialized = true;
+    puts("********** GAME ENGINE: INIT - Done **********");
+}
+
+Gameengine::~Gameengine() = default;
+
+void Gameengine::CreateLevel(int level) {
+    puts("********** GAME ENGINE: CREATE LEVEL **********");
+    assert(initialized);
+    assert(!levelCreated);
+    delete pLeveldata;
+    pLeveldata = new Leveldata(level);
+    const LevelDef* def = Leveldata::GetLevel();
+    levelFrames = def->duration * FRAMES_PER_SECOND;
+    frameCounter = 0;
+    pHud->SetTimeEnd(def->endTime / 60, def->endTime % 60);
+    pFloattext->Clear();
+    customerCount = 0;
+    spawnCountdown = 0;  // the first customer comes in the first frame
+    goalReached = false;
+    selectorVisible = false;
+    resetMoney();
+    pHud->SetMoneyGoal(def->moneyGoal);
+
+    const unsigned int mask = Leveldata::GetMachineMask();
+    printf("machineMask = %d\n", static_cast<int>(mask));
+    for (const MachineRow& row : machineRows) {
+        if ((mask & row.bit) == 0) {
+            continue;
+        }
+        if (row.firstMessage) {
+            puts(row.firstMessage);
+        }
+        Place* place = places[row.place];
+        Machine* machine = nullptr;
+        switch (row.built) {
+            case Built::TIME_BASED: {
+                auto* timeBased =
+                    new MachineTimeBased(pScreen, row.machineType, place->x, place->y);
+                place->pActor = timeBased;
+                machine = timeBased;
+                printf("created machine time based, actor type: %d\n", timeBased->GetActorType());
+                break;
+            }
+            case Built::INSTANT: {
+                auto* instant = new MachineInstant(pScreen, row.machineType, place->x, place->y);
+                place->pActor = instant;
+                machine = instant;
+                break;
+            }
+            case Built::TRASHCAN:
+                place->pActor = new Trashcan(pScreen, place->x, place->y);
+                printf("created trash can, actor type: %d\n", place->pActor->GetActorType());
+                printf("Checking trashcan place type: %d\n", place->pActor->GetActorType());
+                break;
+        }
+        if (!machine) {
+            continue;
+        }
+        for (int type = row.firstCandidate; type < row.firstCandidate + 4; ++type) {
+            const auto ingredient = static_cast<enIngredientType>(type);
+            if (Leveldata::IsIngredientAvailable(row.bit, ingredient)) {
+                machine->addOption(ingredient);
+            }
+        }
+    }
+
+    pCurrentPlace = places[HOME_PLACE];
+    if (pCurrentPlace->pActor) {
+        pCurrentPlace->pActor->highlight();
+    }
+    const int levelbm = level / LEVELS_PER_WORLD;
+    assert(levelbm >= 0 && levelbm < 4);
+    pWorldSprite->LoadImage(worldImageNames[levelbm]);
+    soundplayer->PlayMusic(MUSIC_WORLD0 + levelbm, -1);
+    pPlayer = new Player(pScreen, pCurrentPlace->playerX, pCurrentPlace->playerY,
+                         pCurrentPlace->playerFacing);
+    assert(pPlayer);
+    gameState = GAMESTATE_RUNNING;
+    levelCreated = true;
+    const Actor* trash = places[7]->pActor;
+    printf("Checking trashcan place type: %d\n", trash ? trash->GetActorType() : -1);
+    puts("********** GAME ENGINE: CREATE LEVEL - Done **********");
+}
+
+void Gameengine::ClearLevel() {
+    gameState = GAMESTATE_RUNNING;
+    puts("********** GAME ENGINE: CLEAR LEVEL **********");
+    assert(initialized);
+    Leveldata::Reset();
+    // The scene owns the level's actors, player and level data: nothing else
+    // refers to them once the level is gone.
+    deleteLevelActors();
+    delete pLeveldata;
+    pLeveldata = nullptr;
+    delete pSelector->GetProduct();
+    pSelector->Hide();
+    pSelector->SetDirection(0);
+    selectedIngredient = selectedIngredient2 = NO_INGREDIENT;
+    selectorVisible = false;
+    pHud->Reset();
+    levelCreated = false;
+    puts("********** GAME ENGINE: CLEAR LEVEL - Done **********");
+}
+
+void Gameengine::Release() {
+    if (!initialized) {
+        return;
+    }
+    deleteLevelActors();
+    delete pLeveldata;
+    pLeveldata = nullptr;
+    delete pSelector->GetProduct();
+    delete pSelector;
+    delete pFloattext;
+    delete pHud;
+    delete pWorldSprite;
+    delete pLevelBaseSprite;
+    pSelector = nullptr;
+    pFloattext = nullptr;
+    pHud = nullptr;
+    pWorldSprite = pLevelBaseSprite = nullptr;
+    for (Place* place : places) {
+        delete place;
+    }
+    places.clear();
+    pCurrentPlace = nullptr;
+    levelCreated = false;
+    initialized = false;
+}
+
+void Gameengine::Show() {
+    assert(initialized);
+    assert(levelCreated);
+    pWorldSprite->Draw(pScreen);
+    // Back row, then the player, then the floor front, then the front row.
+    static const int backRow[] = {0, 1, 2, 3, 11, 4, 10, 5};
+    static const int frontRow[] = {9, 6, 8, 7};
+    for (int index : backRow) {
+        if (Actor* actor = places[index]->pActor) {
+            actor->show();
+        }
+    }
+    pPlayer->show();
+    pLevelBaseSprite->Draw(pScreen);
+    for (int index : frontRow) {
+        if (Actor* actor = places[index]->pActor) {
+            actor->show();
+        }
+    }
+    pSelector->Draw();
+    pHud->Draw();
+    pFloattext->Show();
+}
+
+GameState Gameengine::Update(GameKey key, int x, int y) {
+    assert(initialized);
+    assert(levelCreated);
+    const LevelDef* def = Leveldata::GetLevel();
+
+    if (gameState != GAMESTATE_CLOSING) {
+        const float t = def->startTime + (def->endTime - def->startTime) *
+                                             (static_cast<float>(frameCounter) / levelFrames);
+        const int minutes = static_cast<int>(t);
+        pHud->SetTime(static_cast<int>(t / 60), minutes % 60);
+    }
+    if (frameCounter == levelFrames - levelFrames / 12) {
+        pHud->BlinkTimer(250);  // the last twelfth of the shift begins
+    }
+    ++frameCounter;
+    pHud->Update();
+
+    if (frameCounter > levelFrames) {
+        if (customerCount > 0) {
+            gameState = GAMESTATE_CLOSING;
+        } else if (getMoney() < def->moneyGoal) {
+            resetMoney();
+            gameState = GAMESTATE_LOST;
+            puts("game over !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!");
+        } else {
+            gameState = GAMESTATE_WON;
+            puts("level complete !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!");
+        }
+    }
+    if (gameState != GAMESTATE_RUNNING && gameState != GAMESTATE_CLOSING) {
+        pFloattext->Update(1);
+        return gameState;
+    }
+
+    if (selectorVisible) {
+        pSelector->Update();
+        dispatchKey(key);
+        if (x >= 0) {
+            GameKey touched = GAMEKEY_MENU;  // away from the arrows backs out
+            int best = ARROW_RADIUS_SQUARED;
+            for (const ArrowPoint& point : arrowPoints) {
+                const int dx = point.x - x;
+                const int dy = point.y - y;
+                const int distance = dx * dx + dy * dy;
+                if (distance < best) {
+                    best = distance;
+                    touched = point.key;
+                }
+            }
+            dispatchKey(touched);
+        }
+    } else {
+        if (key == GAMEKEY_MENU) {
+            return GAMESTATE_PAUSED;
+        }
+        if (Actor* actor = currentActor(); actor && actor->IsLeaving()) {
+            actor->dehighlight();
+            cursorHome();
+        }
+        dispatchKey(key);
+        if (x >= 0) {
+            processMouseInput(x, y);
+        }
+    }
+    updateActors();
+    pFloattext->Update(1);
+    return gameState;
+}
+
+Place* moveCursor(GameKey key, Place* pPlace) {
+    assert(pPlace);
+    int newIndex;
+    switch (key) {
+        case GAMEKEY_UP:
+            newIndex = pPlace->up;
+            break;
+        case GAMEKEY_DOWN:
+            newIndex = pPlace->down;
+            break;
+        case GAMEKEY_LEFT:
+            newIndex = pPlace->left;
+            break;
+        case GAMEKEY_RIGHT:
+            newIndex = pPlace->right;
+            break;
+        default:
+            return pPlace;
+    }
+    assert(newIndex < placesCount);
+    Place* pNewPlace = places[newIndex];
+    assert(pNewPlace);
+    if (isSelectable(pNewPlace)) {
+        return pNewPlace;
+    }
+    // Search on round the ring, in the direction the wanted place lies from here.
+    int cur = 0;
+    while (places[cur] != pPlace) {
+        ++cur;
+    }
+    int d = cur - newIndex + 6;
+    if (d < 0) {
+        d += 12;
+    }
+    if (d > 12) {
+        d -= 12;
+    }
+    const int step = d <= 6 ? 1 : -1;
+    int i = newIndex;
+    for (;;) {
+        i = (i + step + placesCount) % placesCount;
+        if (i == newIndex) {
+            return nullptr;
+        }
+        if (isSelectable(places[i])) {
+            return places[i];
+        }
+    }
+}
+
+void dispatchKey(GameKey key) {
+    const bool direction =
+        key == GAMEKEY_UP || key == GAMEKEY_DOWN || key == GAMEKEY_LEFT || key == GAMEKEY_RIGHT;
+    if (!selectorVisible) {
+        if (direction) {
+            Place* place = moveCursor(key, pCurrentPlace);
+            if (place && place != pCurrentPlace) {
+                moveCursorTo(place);
+            }
+            return;
+        }
+        if (key != GAMEKEY_SELECT) {
+            return;
+        }
+        pPlayer->Move(pCurrentPlace->playerX, pCurrentPlace->playerY, pCurrentPlace->playerFacing);
+        Actor* actor = currentActor();
+        if (!actor) {
+            return;
+        }
+        switch (actor->GetActorType()) {
+            case ACTOR_CUSTOMER:
+                serveCustomer(static_cast<Customer*>(actor));
+                break;
+            case ACTOR_MACHINE_TIME_BASED:
+                operateTimeBased(static_cast<MachineTimeBased*>(actor));
+                break;
+            case ACTOR_MACHINE_INSTANT:
+                operateInstant(static_cast<MachineInstant*>(actor));
+                break;
+            case ACTOR_TRASHCAN:
+                useTrashcan();
+                break;
+            default:
+                break;
+        }
+        return;
+    }
+    if (direction) {
+        // Up, down, left, right: option slots 2, 3, 0, 1 and selector directions 1, 2, 3, 4.
+        int slot = 0;
+        int arrow = 0;
+        switch (key) {
+            case GAMEKEY_UP:
+                slot = 2;
+                arrow = 1;
+                break;
+            case GAMEKEY_DOWN:
+                slot = 3;
+                arrow = 2;
+                break;
+            case GAMEKEY_LEFT:
+                slot = 0;
+                arrow = 3;
+                break;
+            default:
+                slot = 1;
+                arrow = 4;
+                break;
+        }
+        const enIngredientType option = pSelector->GetOption(slot);
+        if (option == NO_INGREDIENT) {
+            return;
+        }
+        pSelector->SetDirection(arrow);
+        selectedIngredient = option;
+        chooseInSelector();
+    } else if (key == GAMEKEY_MENU) {
+        backOutOfSelector();
+    }
+}
+
+void processMouseInput(int x, int y) {
+    for (const TouchBox& box : touchBoxes) {
+        if (x < box.left || x > box.right || y < box.top || y > box.bottom) {
+            continue;
+        }
+        Place* pNewPlace = places[box.place];
+        assert(pNewPlace);
+        if (isSelectable(pNewPlace) && pNewPlace != pCurrentPlace) {
+            moveCursorTo(pNewPlace);
+        }
+        // A tap on a place without a selectable actor acts where the cursor is.
+        dispatchKey(GAMEKEY_SELECT);
+        return;
+    }
+}
+
+void updateActors() {
+    const LevelDef* def = Leveldata::GetLevel();
+    for (Place* place : places) {
+        Actor* actor = place->pActor;
+        if (!actor) {
+            continue;
+        }
+        if (!actor->IsFinished()) {
+            actor->update();
+            continue;
+        }
+        puts("DESTROYING AN ACTOR IN ACTOR UPDATE :( ....");
+        if (actor->GetActorType() == ACTOR_CUSTOMER) {
+            puts("ACTOR WAS OF TYPE CUSTOMER...");
+            customerDestroyed();
+        }
+        place->pActor = nullptr;
+        delete actor;
+        if (place == pCurrentPlace) {
+            cursorHome();
+        }
+    }
+    if (spawnCountdown > 0) {
+        --spawnCountdown;
+    }
+    if (customerCount < def->maxCustomers && spawnCountdown <= 0 &&
+        gameState != GAMESTATE_CLOSING) {
+        puts("now spawning a new customer...");
+        puts(
+            "going to select random place to spawn the new customer in : "
+            "....................... ");
+        srand(static_cast<unsigned>(time(nullptr)));
+        Place* place = nullptr;
+        do {
+            place = places[customerPlaces[rand() % CUSTOMER_PLACE_COUNT]];
+        } while (place->pActor);
+        const int k = Leveldata::GetCustomerIndex(rand());
+        const CustomerDef* cd = Leveldata::GetCustomerFromIndex(k);
+        place->pActor = new Customer(cd->customerType, screen, soundplayer, place->x, place->y,
+                                     cd->pPatience[0], 3);
+        spawnCountdown = (def->spawnDelayMin + def->spawnDelayExtra +
+                          rand() % (def->spawnDelayMax - def->spawnDelayMin)) *
+                         FRAMES_PER_SECOND;
+        ++customerCount;
+    }
+    pPlayer->Update();
+}
+
+void customerDestroyed() {
+    assert(customerCount >= 0);
+    --customerCount;
+    spawnCountdown = Leveldata::GetLevel()->spawnDelayExtra * FRAMES_PER_SECOND;
+}
+
+namespace scene {
+Place* GetPlace(int index) {
+    return index >= 0 && index < static_cast<int>(places.size()) ? places[index] : nullptr;
+}
+Place* GetCurrentPlace() {
+    return pCurrentPlace;
+}
+Player* GetPlayer() {
+    return pPlayer;
+}
+Selector* GetSelector() {
+    return pSelector;
+}
+Hud* GetHud() {
+    return pHud;
+}
+Floattext* GetFloattext() {
+    return pFloattext;
+}
+bool IsSelectorVisible() {
+    return selectorVisible;
+}
+int GetFrameCounter() {
+    return frameCounter;
+}
+int GetLevelFrames() {
+    return levelFrames;
+}
+int GetCustomerCount() {
+    return customerCount;
+}
+int GetSpawnCountdown() {
+    return spawnCountdown;
+}
+bool IsGoalReached() {
+    return goalReached;
+}
+GameState GetGameState() {
+    return gameState;
+}
+}  // namespace scene

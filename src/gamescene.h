@@ -1,0 +1,97 @@
+// The shop floor of one level: its places and cursor, the level's actors and
+// player, the selector, the status display and the floating payment text.
+// There is one scene for the whole run; its state lives in src/gamescene.cpp
+// and is reached through the engine object and the free functions below.
+#ifndef DUSKLICK_GAMESCENE_H
+#define DUSKLICK_GAMESCENE_H
+
+#include <vector>
+
+#include "SDL.h"
+#include "input.h"
+
+class Actor;
+class Player;
+class Selector;
+class Hud;
+class Floattext;
+class Soundplayer;
+
+// What a frame of the level left it in.
+enum GameState {
+    GAMESTATE_RUNNING = 0,
+    GAMESTATE_LOST = 1,
+    GAMESTATE_CLOSING = 2,  // shift over, customers still at the counter
+    GAMESTATE_WON = 3,
+    GAMESTATE_FINISHING = 4,  // reserved
+    GAMESTATE_PAUSED = 5,     // returned, never kept
+};
+
+// One of the twelve fixed places of the shop floor.
+struct Place {
+    int left;  // neighbours by direction key
+    int right;
+    int up;
+    int down;
+    int x;  // where an actor on the place stands
+    int y;
+    int playerX;  // where the player stands to serve it
+    int playerY;
+    int playerFacing;  // 0 left, 1 right
+    Actor* pActor;     // the actor on the place, or null; owned by the scene
+};
+
+const int placesCount = 12;
+const int CUSTOMER_PLACE_COUNT = 4;
+extern const int customerPlaces[CUSTOMER_PLACE_COUNT];
+
+class Gameengine {
+  public:
+    Gameengine(SDL_Surface* pScreen, Soundplayer* pSoundplayer);
+    virtual ~Gameengine();
+
+    // Builds level 0..19; the previous level must have been cleared.
+    void CreateLevel(int level);
+    // Tears the level down; harmless without one.
+    void ClearLevel();
+    // Draws the scene back to front.
+    void Show();
+    // One frame of the level; x, y is where a touch ended this frame, or -1, -1.
+    GameState Update(GameKey key, int x, int y);
+
+    // Frees the whole scene (places, selector, status display, level); the
+    // next engine constructed builds it anew.
+    static void Release();
+
+  private:
+    SDL_Surface* pScreen;
+};
+
+// The place a direction key leads the cursor to from pPlace: pPlace itself for
+// other keys, null when no place with a selectable actor is found.
+Place* moveCursor(GameKey key, Place* pPlace);
+// What one key does on the shop floor or in the open selector.
+void dispatchKey(GameKey key);
+// A touch that ended on the shop floor at (x, y), with the selector closed.
+void processMouseInput(int x, int y);
+void updateActors();
+void customerDestroyed();
+
+// Read access to the scene, for the shell's tests and tools.
+namespace scene {
+Place* GetPlace(int index);
+Place* GetCurrentPlace();
+Player* GetPlayer();
+Selector* GetSelector();
+Hud* GetHud();
+Floattext* GetFloattext();
+bool IsSelectorVisible();
+int GetFrameCounter();
+int GetLevelFrames();
+int GetCustomerCount();
+int GetSpawnCountdown();
+bool IsGoalReached();
+GameState GetGameState();
+}  // namespace scene
+
+#endif

@@ -1,0 +1,452 @@
+#include "gamescene.h"
+
+#include <gtest/gtest.h>
+
+#include "customer.h"
+#include "floattext.h"
+#include "hud.h"
+#include "machineinstant.h"
+#include "machinetimebased.h"
+#include "player.h"
+#include "product.h"
+#include "score.h"
+#include "selector.h"
+#include "soundplayer.h"
+#include "testsupport.h"
+
+using namespace testsupport;
+
+namespace {
+
+// A touch inside each place's box.
+const int placeTouch[placesCount][2] = {
+    {70, 60},   {125, 60},  {180, 60}, {238, 60}, {267, 95}, {267, 130},
+    {267, 170}, {212, 195}, {90, 185}, {44, 180}, {44, 136}, {44, 100},
+};
+
+// The real scene on a dummy screen and audio device, in the build tree.
+class GameengineTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO), 0);
+        screen = SDL_SetVideoMode(320, 240, 16, 0);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024), 0);
+        testing::internal::CaptureStdout();  // the engine talks a lot
+        soundplayer = new Soundplayer();
+        engine = new Gameengine(screen, soundplayer);
+        engine->ClearLevel();
+    }
+    void TearDown() override {
+        Gameengine::Release();
+        delete engine;
+        delete soundplayer;
+        // Failure messages go to the captured stream too: show it all then.
+        const std::string out = testing::internal::GetCapturedStdout();
+        if (HasFailure()) {
+            fputs(out.c_str(), stdout);
+        }
+        Mix_CloseAudio();
+        SDL_Quit();
+    }
+
+    void Start(int level) {
+        engine->ClearLevel();
+        engine->CreateLevel(level);
+        engine->Show();
+    }
+    GameState Frame(GameKey key = GAMEKEY_NONE, int x = -1, int y = -1) {
+        const GameState state = engine->Update(key, x, y);
+        engine->Show();
+        return state;
+    }
+    GameState Touch(int place) {
+        return Frame(GAMEKEY_NONE, placeTouch[place][0], placeTouch[place][1]);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            Frame();
+        }
+    }
+    int CursorIndex() {
+        for (int i = 0; i < placesCount; ++i) {
+            if (scene::GetPlace(i) == scene::GetCurrentPlace()) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    template <class T>
+    T* ActorAt(int place) {
+        return static_cast<T*>(scene::GetPlace(place)->pActor);
+    }
+    Product* Held() { return scene::GetPlayer()->GetProduct(); }
+    std::vector<enIngredientType> HeldList() {
+        return Held() ? Held()->GetList() : std::vector<enIngredientType>();
+    }
+    int CustomerPlace() {
+        for (int i : customerPlaces) {
+            if (scene::GetPlace(i)->pActor) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    // Chooses the option of the given type in the open selector by its arrow.
+    void Choose(enIngredientType type) {
+        static const GameKey slotKeys[4] = {GAMEKEY_LEFT, GAMEKEY_RIGHT, GAMEKEY_UP, GAMEKEY_DOWN};
+        for (int slot = 0; slot < 4; ++slot) {
+            if (scene::GetSelector()->GetOption(slot) == type) {
+                Frame(slotKeys[slot]);
+                return;
+            }
+        }
+        ADD_FAILURE() << "type " << type << " is not offered";
+    }
+    // Runs frames until the machine on place is done.
+    void WaitFor(int place) {
+        auto* machine = ActorAt<MachineTimeBased>(place);
+        for (int i = 0; i < 200 && machine->IsBusy(); ++i) {
+            Frame();
+        }
+        ASSERT_FALSE(machine->IsBusy());
+    }
+    // Makes a single-cone order of level 0 and hands it over.
+    void ServeLevelZeroOrder(int customerPlace) {
+        const std::vector<enIngredientType> order =
+            ActorAt<Customer>(customerPlace)->GetOrder()->GetList();
+        ASSERT_EQ(order.size(), 2u);
+        Touch(10);  // empty hands at the cone machine: the selector opens
+        ASSERT_TRUE(scene::IsSelectorVisible());
+        Choose(order[0]);
+        WaitFor(10);
+        Touch(10);
+        ASSERT_EQ(HeldList(), std::vector<enIngredientType>{order[0]});
+        Touch(5);
+        ASSERT_TRUE(scene::IsSelectorVisible());
+        Choose(order[1]);
+        WaitFor(5);
+        Touch(5);
+        ASSERT_EQ(HeldList(), order);
+        Touch(customerPlace);
+    }
+
+    SDL_Surface* screen = nullptr;
+    Soundplayer* soundplayer = nullptr;
+    Gameengine* engine = nullptr;
+};
+
+TEST_F(GameengineTest, LevelZeroLayout) {
+    Start(0);
+    for (int i = 0; i < placesCount; ++i) {
+        const bool expected = i == 5 || i == 7 || i == 10;
+        EXPECT_EQ(scene::GetPlace(i)->pActor != nullptr, expected) << "place " << i;
+    }
+    auto* cone = ActorAt<MachineTimeBased>(10);
+    EXPECT_EQ(cone->GetActorType(), ACTOR_MACHINE_TIME_BASED);
+    EXPECT_EQ(cone->getOptions(),
+              (std::vector<enIngredientType>{INGREDIENT_CONE_1, INGREDIENT_CONE_2}));
+    EXPECT_TRUE(cone->IsHighlighted());
+    EXPECT_EQ(ActorAt<MachineTimeBased>(5)->getOptions(),
+              (std::vector<enIngredientType>{INGREDIENT_SCOOP_1, INGREDIENT_SCOOP_2}));
+    EXPECT_EQ(ActorAt<Actor>(7)->GetActorType(), ACTOR_TRASHCAN);
+    EXPECT_EQ(CursorIndex(), 10);
+    EXPECT_EQ(scene::GetPlayer()->GetX(), 89);
+    EXPECT_EQ(scene::GetPlayer()->GetY(), 172);
+    EXPECT_EQ(scene::GetPlayer()->GetFacing(), 0);
+    EXPECT_EQ(scene::GetLevelFrames(), 3000);
+    EXPECT_STREQ(Hud::GetText(HUD_TEXT_END_TIME), "10:00");
+    EXPECT_STREQ(Hud::GetText(HUD_TEXT_GOAL), "6");
+    EXPECT_TRUE(Mix_PlayingMusic());
+}
+
+TEST_F(GameengineTest, FullShopHasEveryMachineWithItsOffer) {
+    Start(16);
+    const std::pair<int, std::vector<int>> expected[] = {
+        {11, {0, 1, 2, 3}},  {10, {0, 1, 2, 3}},    {4, {4, 5, 6, 7}}, {5, {4, 5, 6, 7}},
+        {9, {8, 9, 10, 11}}, {6, {12, 13, 14, 15}}, {8, {16}},
+    };
+    for (const auto& e : expected) {
+        const auto* machine = dynamic_cast<Machine*>(scene::GetPlace(e.first)->pActor);
+        ASSERT_NE(machine, nullptr) << e.first;
+        std::vector<int> options;
+        for (enIngredientType t : machine->getOptions()) {
+            options.push_back(t);
+        }
+        EXPECT_EQ(options, e.second) << "place " << e.first;
+    }
+}
+
+TEST_F(GameengineTest, CursorKeysOnLevelZero) {
+    Start(0);
+    struct Case {
+        GameKey key;
+        int from;
+        int to;
+    };
+    // Without customers: right to the scoop machine, left nowhere new, down
+    // past the empty front places to the trash can, up round to the scoop
+    // machine; from the trash can up (wanting 3) searches back round to 10.
+    const Case cases[] = {
+        {GAMEKEY_RIGHT, 10, 5}, {GAMEKEY_LEFT, 10, 10},   {GAMEKEY_DOWN, 10, 7},
+        {GAMEKEY_UP, 10, 5},    {GAMEKEY_SELECT, 10, 10}, {GAMEKEY_UP, 7, 10},
+        {GAMEKEY_LEFT, 5, 10},  {GAMEKEY_LEFT, 7, 10},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(moveCursor(c.key, scene::GetPlace(c.from)), scene::GetPlace(c.to))
+            << "key " << c.key << " from " << c.from;
+    }
+    dispatchKey(GAMEKEY_DOWN);
+    EXPECT_EQ(CursorIndex(), 7);
+    EXPECT_FALSE(ActorAt<MachineTimeBased>(10)->IsHighlighted());
+}
+
+TEST_F(GameengineTest, CursorSkipsACustomerWalkingAway) {
+    Start(10);
+    // Customers on 0 and 2; the one on 2 turns away.
+    scene::GetPlace(0)->pActor = new Customer(CUSTOMER_TYPE_1, screen, soundplayer, 70, 82, 45, 3);
+    auto* leaving = new Customer(CUSTOMER_TYPE_2, screen, soundplayer, 180, 82, 1, 3);
+    scene::GetPlace(2)->pActor = leaving;
+    for (int i = 0; i < 12 + 3 * 25 + 2 && !leaving->IsLeaving(); ++i) {
+        leaving->update();
+    }
+    ASSERT_TRUE(leaving->IsLeaving());
+    EXPECT_EQ(moveCursor(GAMEKEY_RIGHT, scene::GetPlace(0)), scene::GetPlace(4));
+    EXPECT_EQ(moveCursor(GAMEKEY_UP, scene::GetPlace(10)), scene::GetPlace(11));
+    EXPECT_EQ(moveCursor(GAMEKEY_UP, scene::GetPlace(11)), scene::GetPlace(0));
+}
+
+TEST_F(GameengineTest, ClockSpawnAndBlinkOverLevelZero) {
+    Start(0);
+    Frame();
+    EXPECT_STREQ(Hud::GetText(HUD_TEXT_CLOCK), "08:00");
+    // The first customer comes in the first frame; the next may come 8 or 9 s later.
+    EXPECT_EQ(scene::GetCustomerCount(), 1);
+    EXPECT_TRUE(scene::GetSpawnCountdown() == 200 || scene::GetSpawnCountdown() == 225)
+        << scene::GetSpawnCountdown();
+    while (scene::GetFrameCounter() < 1500) {
+        Frame();
+    }
+    Frame();
+    EXPECT_STREQ(Hud::GetText(HUD_TEXT_CLOCK), "09:00");
+    while (scene::GetFrameCounter() < 2750) {
+        Frame();
+    }
+    EXPECT_EQ(Hud::GetTimerBlink(), 0);
+    Frame();
+    EXPECT_GT(Hud::GetTimerBlink(), 240);
+    while (scene::GetFrameCounter() < 2999) {
+        Frame();
+    }
+    Frame();
+    EXPECT_STREQ(Hud::GetText(HUD_TEXT_CLOCK), "09:59");
+}
+
+TEST_F(GameengineTest, ServingACustomerPaysAndShowsTheAmount) {
+    Start(0);
+    Frame();
+    const int place = CustomerPlace();
+    ASSERT_GE(place, 0);
+    Touch(place);  // empty hands: the order is taken
+    auto* customer = ActorAt<Customer>(place);
+    ASSERT_TRUE(customer->HasOrdered());
+    EXPECT_EQ(CursorIndex(), place);
+
+    ServeLevelZeroOrder(place);
+    EXPECT_EQ(Held(), nullptr);
+    EXPECT_EQ(getMoney(), 2);
+    EXPECT_STREQ(Hud::GetText(HUD_TEXT_MONEY), "2");
+    EXPECT_EQ(scene::GetFloattext()->GetText(), "2");
+    EXPECT_FALSE(scene::IsGoalReached());
+    // The served customer walks off; the cursor falls back home.
+    for (int i = 0; i < 30 && scene::GetCustomerCount() > 0; ++i) {
+        Frame();
+    }
+    EXPECT_EQ(scene::GetCustomerCount(), 0);
+    EXPECT_EQ(scene::GetPlace(place)->pActor, nullptr);
+    EXPECT_EQ(CursorIndex(), 10);
+    EXPECT_EQ(scene::GetSpawnCountdown(), 50 - 1);
+}
+
+TEST_F(GameengineTest, LevelZeroIsWonWithThreeServedCustomers) {
+    Start(0);
+    for (int frame = 0; frame < 6000 && getMoney() < 6; ++frame) {
+        Frame();
+        const int place = CustomerPlace();
+        if (place >= 0 && !ActorAt<Customer>(place)->IsLeaving() &&
+            ActorAt<Customer>(place)->GetState() != CUSTOMER_WALKING_IN) {
+            Touch(place);
+            ServeLevelZeroOrder(place);
+        }
+    }
+    ASSERT_GE(getMoney(), 6);
+    GameState state = GAMESTATE_RUNNING;
+    for (int frame = 0; frame < 10000 && (state == GAMESTATE_RUNNING || state == GAMESTATE_CLOSING);
+         ++frame) {
+        state = Frame();
+    }
+    EXPECT_EQ(state, GAMESTATE_WON);
+    EXPECT_GT(scene::GetFrameCounter(), 3000);
+}
+
+TEST_F(GameengineTest, UnservedLevelIsLostAndTheMoneyReset) {
+    Start(0);
+    addMoney(5);  // one short of the goal
+    GameState state = GAMESTATE_RUNNING;
+    bool closing = false;
+    for (int frame = 0; frame < 10000 && (state == GAMESTATE_RUNNING || state == GAMESTATE_CLOSING);
+         ++frame) {
+        state = Frame();
+        closing = closing || state == GAMESTATE_CLOSING;
+        if (state == GAMESTATE_CLOSING) {
+            EXPECT_STREQ(Hud::GetText(HUD_TEXT_CLOCK), "10:00");
+        }
+    }
+    EXPECT_EQ(state, GAMESTATE_LOST);
+    EXPECT_EQ(getMoney(), 0);
+    EXPECT_EQ(scene::GetCustomerCount(), 0);
+}
+
+TEST_F(GameengineTest, MenuPausesOnlyWithTheSelectorClosed) {
+    Start(0);
+    Frame();
+    EXPECT_EQ(Frame(GAMEKEY_MENU), GAMESTATE_PAUSED);
+    EXPECT_EQ(scene::GetFrameCounter(), 2);  // the clock still moved
+    EXPECT_EQ(scene::GetGameState(), GAMESTATE_RUNNING);
+    Touch(10);
+    ASSERT_TRUE(scene::IsSelectorVisible());
+    EXPECT_EQ(Frame(GAMEKEY_MENU), GAMESTATE_RUNNING);
+    EXPECT_FALSE(scene::IsSelectorVisible());
+}
+
+TEST_F(GameengineTest, SelectorTouchesPickTheNearestArrow) {
+    Start(0);
+    Touch(10);
+    ASSERT_TRUE(scene::IsSelectorVisible());
+    Frame(GAMEKEY_NONE, 10, 10);  // away from the arrows: back out
+    EXPECT_FALSE(scene::IsSelectorVisible());
+    EXPECT_FALSE(ActorAt<MachineTimeBased>(10)->IsBusy());
+
+    Touch(10);
+    Frame(GAMEKEY_NONE, 160, 145);  // the centre: right wins the tie
+    EXPECT_FALSE(scene::IsSelectorVisible());
+    WaitFor(10);
+    Touch(10);
+    EXPECT_EQ(HeldList(), std::vector<enIngredientType>{INGREDIENT_CONE_2});
+}
+
+TEST_F(GameengineTest, DoubleConeTakesTwoScoopsAndBackingOutReturnsItBare) {
+    Start(10);  // the cone machines make double cone 2; two scoop machines
+    Touch(10);
+    Choose(INGREDIENT_DOUBLE_CONE_1);
+    WaitFor(10);
+    Touch(10);
+    ASSERT_EQ(HeldList(), std::vector<enIngredientType>{INGREDIENT_DOUBLE_CONE_1});
+
+    Touch(5);
+    Choose(INGREDIENT_SCOOP_2);  // only previewed
+    EXPECT_TRUE(scene::IsSelectorVisible());
+    EXPECT_EQ(Held(), nullptr);
+    Frame(GAMEKEY_MENU);  // back out: the bare double cone comes back
+    EXPECT_FALSE(scene::IsSelectorVisible());
+    EXPECT_EQ(HeldList(), std::vector<enIngredientType>{INGREDIENT_DOUBLE_CONE_1});
+
+    Touch(5);
+    Choose(INGREDIENT_SCOOP_2);
+    Choose(INGREDIENT_SCOOP_1);
+    EXPECT_FALSE(scene::IsSelectorVisible());
+    WaitFor(5);
+    Touch(5);
+    EXPECT_EQ(HeldList(), (std::vector<enIngredientType>{INGREDIENT_DOUBLE_CONE_1,
+                                                         INGREDIENT_SCOOP_2, INGREDIENT_SCOOP_1}));
+}
+
+TEST_F(GameengineTest, InstantMachinesAndTheTrashCan) {
+    Start(16);
+    Touch(10);
+    Choose(INGREDIENT_CONE_1);
+    WaitFor(10);
+    Touch(10);
+    Touch(8);  // the extra needs a scoop first: nothing happens
+    EXPECT_EQ(HeldList(), std::vector<enIngredientType>{INGREDIENT_CONE_1});
+    Touch(4);
+    Choose(INGREDIENT_SCOOP_4);
+    WaitFor(4);
+    Touch(4);
+    Touch(9);  // the cover machine opens the selector with the product
+    ASSERT_TRUE(scene::IsSelectorVisible());
+    Choose(INGREDIENT_COVER_3);
+    Touch(8);  // the extra goes on at once
+    EXPECT_EQ(HeldList(), (std::vector<enIngredientType>{INGREDIENT_CONE_1, INGREDIENT_SCOOP_4,
+                                                         INGREDIENT_COVER_3, INGREDIENT_EXTRA_1}));
+    Touch(7);
+    EXPECT_EQ(Held(), nullptr);
+}
+
+TEST_F(GameengineTest, SwappingAtAScoopMachineThenBackingOut) {
+    Start(0);
+    // A finished [0, 4] waits in the scoop machine; the player holds a new cone.
+    Touch(10);
+    Choose(INGREDIENT_CONE_1);
+    WaitFor(10);
+    Touch(10);
+    Touch(5);
+    Choose(INGREDIENT_SCOOP_1);
+    Touch(10);
+    Choose(INGREDIENT_CONE_2);
+    WaitFor(10);
+    WaitFor(5);
+    Touch(10);
+    ASSERT_EQ(HeldList(), std::vector<enIngredientType>{INGREDIENT_CONE_2});
+    Touch(5);  // swap: the finished product to the hands, the cone into the selector
+    EXPECT_EQ(HeldList(), (std::vector<enIngredientType>{INGREDIENT_CONE_1, INGREDIENT_SCOOP_1}));
+    EXPECT_TRUE(scene::IsSelectorVisible());
+    Frame(GAMEKEY_MENU);  // the cone comes back and the finished product is dropped
+    EXPECT_EQ(HeldList(), std::vector<enIngredientType>{INGREDIENT_CONE_2});
+}
+
+TEST_F(GameengineTest, TouchesNameThePlaceByTheFirstBox) {
+    Start(7);  // machines on 11 and 4 as well
+    scene::GetPlace(0)->pActor = new Customer(CUSTOMER_TYPE_1, screen, soundplayer, 70, 82, 45, 3);
+    scene::GetPlace(3)->pActor = new Customer(CUSTOMER_TYPE_2, screen, soundplayer, 237, 82, 45, 3);
+    processMouseInput(60, 84);  // boxes 0 and 11 overlap here
+    EXPECT_EQ(CursorIndex(), 0);
+    EXPECT_TRUE(ActorAt<Customer>(0)->HasOrdered());
+    processMouseInput(250, 80);  // boxes 3 and 4 overlap here
+    EXPECT_EQ(CursorIndex(), 3);
+    processMouseInput(10, 10);
+    EXPECT_EQ(CursorIndex(), 3);
+    // A tap on an empty place acts on the place under the cursor.
+    processMouseInput(placeTouch[1][0], placeTouch[1][1]);
+    EXPECT_EQ(CursorIndex(), 3);
+    EXPECT_TRUE(ActorAt<Customer>(3)->HasOrdered());
+}
+
+TEST_F(GameengineTest, ShowDrawsTheWorldAndClearingTwiceIsHarmless) {
+    Start(5);
+    SDL_FillRect(screen, nullptr, 0);
+    engine->Show();
+    EXPECT_NE(ChangedArea(screen, 0).w, 0);
+    engine->ClearLevel();
+    engine->ClearLevel();
+    EXPECT_EQ(scene::GetPlayer(), nullptr);
+    for (int i = 0; i < placesCount; ++i) {
+        EXPECT_EQ(scene::GetPlace(i)->pActor, nullptr);
+    }
+    // A second engine shares the scene and builds nothing.
+    Gameengine second(screen, soundplayer);
+    engine->CreateLevel(19);
+    EXPECT_EQ(scene::GetPlace(10)->pActor != nullptr, true);
+}
+
+using GameengineDeathTest = GameengineTest;
+
+TEST_F(GameengineDeathTest, LevelsMustBeClearedBeforeTheNext) {
+    Start(0);
+    EXPECT_DEATH(engine->CreateLevel(1), "!levelCreated");
+    engine->ClearLevel();
+    EXPECT_DEATH(engine->Show(), "levelCreated");
+    EXPECT_DEATH(engine->CreateLevel(20), "levelbm >= 0 && levelbm < 4");
+}
+
+}  // namespace
