@@ -4,9 +4,16 @@
 // the flip free, so the figures are the game's own work.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 
+#include "gamescene.h"
 #include "graphics.h"
+#include "player.h"
+#include "selector.h"
 #include "shell.h"
 #include "soundplayer.h"
 #include "sprite.h"
@@ -81,6 +88,80 @@ void BM_SpriteLoadImage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SpriteLoadImage);
+
+// What the player's picture costs per frame: choosing among the four pictures
+// loaded once, against reading the file again every frame as an uncached
+// player would.
+void BM_PlayerUpdateCached(benchmark::State& state) {
+    Screen screen;
+    Player player(screen.surface, 89, 172, 1);
+    for (auto _ : state) {
+        player.Update();
+    }
+}
+BENCHMARK(BM_PlayerUpdateCached);
+
+void BM_PlayerPictureReload(benchmark::State& state) {
+    Screen screen;
+    Sprite sprite(Player::ImagePath(1, false), ANCHOR_BOTTOM_CENTER, 89, 172);
+    for (auto _ : state) {
+        sprite.LoadImage(Player::ImagePath(1, false));
+    }
+}
+BENCHMARK(BM_PlayerPictureReload);
+
+// The open selector's background: switching among five loaded pictures
+// against loading the highlighted one every frame.
+void BM_SelectorUpdateCached(benchmark::State& state) {
+    Screen screen;
+    Selector selector(screen.surface);
+    selector.SetDirection(3);
+    for (auto _ : state) {
+        selector.Update();
+    }
+}
+BENCHMARK(BM_SelectorUpdateCached);
+
+void BM_SelectorBackgroundReload(benchmark::State& state) {
+    Screen screen;
+    Sprite sprite(Selector::BackgroundPath(3), ANCHOR_CENTER, 160, 145);
+    for (auto _ : state) {
+        sprite.LoadImage(Selector::BackgroundPath(3));
+    }
+}
+BENCHMARK(BM_SelectorBackgroundReload);
+
+// A whole frame of a busy level: the full shop, four customers, the engine's
+// update and the drawing of every layer.
+void BM_LevelFrame(benchmark::State& state) {
+    Screen screen;
+    SDL_InitSubSystem(SDL_INIT_AUDIO);
+    Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024);
+    Soundplayer* soundplayer = new Soundplayer();
+    // The engine's progress lines would swamp the figures.
+    fflush(stdout);
+    const int savedStdout = dup(STDOUT_FILENO);
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, STDOUT_FILENO);
+    Gameengine engine(screen.surface, soundplayer);
+    engine.ClearLevel();
+    engine.CreateLevel(state.range(0));
+    for (int i = 0; i < 2000; ++i) {  // let the customers come in
+        engine.Update(GAMEKEY_NONE, -1, -1);
+    }
+    for (auto _ : state) {
+        engine.Update(GAMEKEY_NONE, -1, -1);
+        engine.Show();
+    }
+    Gameengine::Release();
+    delete soundplayer;
+    Mix_CloseAudio();
+    fflush(stdout);
+    dup2(savedStdout, STDOUT_FILENO);
+    close(savedStdout);
+    close(devNull);
+}
+BENCHMARK(BM_LevelFrame)->Arg(0)->Arg(19);
 
 }  // namespace
 
