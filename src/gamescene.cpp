@@ -3,7 +3,6 @@
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 
 #include "customer.h"
@@ -14,6 +13,7 @@
 #include "machinetimebased.h"
 #include "player.h"
 #include "product.h"
+#include "randomseed.h"
 #include "score.h"
 #include "selector.h"
 #include "soundplayer.h"
@@ -768,7 +768,7 @@ void updateActors() {
         puts(
             "going to select random place to spawn the new customer in : "
             "....................... ");
-        srand(static_cast<unsigned>(time(nullptr)));
+        srand(RandomSeed::Now());
         Place* place = nullptr;
         do {
             place = places[customerPlaces[rand() % CUSTOMER_PLACE_COUNT]];

@@ -3,9 +3,9 @@
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 #include "leveldata.h"
+#include "randomseed.h"
 #include "sprite.h"
 
 namespace {
@@ -97,17 +97,7 @@ std::vector<enIngredientType> drawRecipe(int n) {
     }
 }
 
-unsigned int timeInSeconds() {
-    return static_cast<unsigned int>(time(nullptr));
-}
-
-Product::SeedSource seedSource = timeInSeconds;
-
 }  // namespace
-
-void Product::SetSeedSource(SeedSource source) {
-    seedSource = source ? source : timeInSeconds;
-}
 
 Product::Product() = default;
 
@@ -128,7 +118,7 @@ std::vector<enIngredientType> Product::GetList() const {
 
 void Product::CreateRandom(Leveldata* pLeveldata) {
     assert(pLeveldata);
-    srand(seedSource());
+    srand(RandomSeed::Now());
     const unsigned int mask = pLeveldata->GetMachineMask();
     int numIngredients = pLeveldata->GetOrderDifficultyIndex(rand());
     assert(numIngredients >= 2 && numIngredients <= 5);

@@ -43,11 +43,6 @@ class Product {
     // Whether type may be added on top of product (null: an empty product).
     static bool canAddIngredient(const Product* product, enIngredientType type);
 
-    // Where CreateRandom takes its seed from: the time in seconds, so orders
-    // drawn in the same second of a level are alike. Tests put a counter here.
-    using SeedSource = unsigned int (*)();
-    static void SetSeedSource(SeedSource source);
-
     // Lays the product out as one stacked ice cream whose cone's bottom centre
     // is (x, y); the caller's six sprites are anchored bottom-centre.
     void SetShapes(Sprite** pSprites, int x, int y) const;

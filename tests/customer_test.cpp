@@ -1,4 +1,5 @@
 #include "customer.h"
+#include "randomseed.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +135,7 @@ class CustomerTest : public ::testing::Test {
         Fill(Screen(), 0, 0, 0);
     }
     void TearDown() override {
-        Product::SetSeedSource(nullptr);
+        RandomSeed::SetSource(nullptr);
         Leveldata::Reset();
         soundplayer.reset();
         Mix_CloseAudio();
@@ -201,7 +202,7 @@ class CustomerTest : public ::testing::Test {
     // A seed with which the level draws an order that passes the test.
     static unsigned int SeedFor(Leveldata* level,
                                 const std::function<bool(const std::vector<int>&)>& wanted) {
-        Product::SetSeedSource(ChosenSeed);
+        RandomSeed::SetSource(ChosenSeed);
         for (chosenSeed = 0; chosenSeed < 5000; ++chosenSeed) {
             Product order;
             order.CreateRandom(level);

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "leveldata.h"
+#include "randomseed.h"
 #include "sprite.h"
 #include "testsupport.h"
 
@@ -29,7 +30,7 @@ class ProductTest : public ::testing::Test {
     void SetUp() override { testing::internal::CaptureStdout(); }
     void TearDown() override {
         testing::internal::GetCapturedStdout();
-        Product::SetSeedSource(nullptr);
+        RandomSeed::SetSource(nullptr);
         Leveldata::Reset();
     }
 };
@@ -184,7 +185,7 @@ unsigned int nextSeed() {
 }
 
 TEST_F(ProductTest, RandomOrdersFitTheLevel) {
-    Product::SetSeedSource(nextSeed);
+    RandomSeed::SetSource(nextSeed);
     for (int row = 0; row < dataLevelInfo.numLevels; ++row) {
         Leveldata level(row);
         const LevelDef* def = Leveldata::GetLevel();
@@ -211,7 +212,7 @@ TEST_F(ProductTest, RandomOrdersFitTheLevel) {
 }
 
 TEST_F(ProductTest, EarlyLevelsOrderOnlyWhatTheShopHas) {
-    Product::SetSeedSource(nextSeed);
+    RandomSeed::SetSource(nextSeed);
     {
         Leveldata level(0);
         for (int draw = 0; draw < 200; ++draw) {
@@ -242,7 +243,7 @@ TEST_F(ProductTest, EarlyLevelsOrderOnlyWhatTheShopHas) {
 }
 
 TEST_F(ProductTest, OrdersInTheSameSecondAreAlike) {
-    Product::SetSeedSource([]() { return 1234u; });
+    RandomSeed::SetSource([]() { return 1234u; });
     Leveldata level(15);
     Product first, second;
     first.CreateRandom(&level);

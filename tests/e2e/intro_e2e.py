@@ -18,8 +18,15 @@ from Xlib import X, display as xdisplay, protocol
 IMAGEMAGICK = {"convert": "/usr/bin/convert", "import": "/usr/bin/import"}
 
 
+GAME_LOG = [None]
+
+
 def fail(message):
     print("FAIL: " + message, flush=True)
+    if GAME_LOG[0] and os.path.exists(GAME_LOG[0]):
+        with open(GAME_LOG[0], "rb") as log:
+            tail = log.read()[-3000:].decode("latin-1")
+        print("last output of the game:\n" + tail, flush=True)
     sys.exit(1)
 
 
@@ -285,7 +292,8 @@ def main():
 
     xserver = Xserver()
     try:
-        with open(os.path.join(shots, "game-output.txt"), "wb") as log:
+        GAME_LOG[0] = os.path.join(shots, "game-output.txt")
+        with open(GAME_LOG[0], "wb") as log:
             run_intro(os.path.abspath(args.game), assets, xserver, shots, log)
             run_missing_intro(os.path.abspath(args.game), assets, xserver, log)
     finally:
