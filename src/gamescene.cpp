@@ -106,6 +106,7 @@ const std::string worldImageNames[WORLD_COUNT] = {
     "assets/osd/world2.bmp",
     "assets/osd/world3.bmp",
 };
+const char* const levelBaseImageName = "assets/osd/lvl_base.bmp";
 
 // The scene: one for the whole run.
 bool initialized = false;
@@ -375,7 +376,7 @@ Gameengine::Gameengine(SDL_Surface* pScreen, Soundplayer* pSoundplayer) : pScree
     pFloattext = new Floattext(pScreen);
     pHud = new Hud(pScreen);
     pWorldSprite = new Sprite(worldImageNames[0], ANCHOR_TOP_LEFT, 36, 14);
-    pLevelBaseSprite = new Sprite("assets/osd/lvl_base.bmp", ANCHOR_TOP_LEFT, 70, 184);
+    pLevelBaseSprite = new Sprite(levelBaseImageName, ANCHOR_TOP_LEFT, 70, 184);
     initialized = true;
     puts("********** GAME ENGINE: INIT - Done **********");
 }
@@ -830,5 +831,12 @@ bool IsGoalReached() {
 }
 GameState GetGameState() {
     return gameState;
+}
+const char* WorldImagePath(int world) {
+    assert(world >= 0 && world < WORLD_COUNT);
+    return worldImageNames[world].c_str();
+}
+const char* LevelBasePath() {
+    return levelBaseImageName;
 }
 }  // namespace scene

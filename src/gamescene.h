@@ -92,6 +92,11 @@ int GetCustomerCount();
 int GetSpawnCountdown();
 bool IsGoalReached();
 GameState GetGameState();
+// The shop picture of each night (world 0..3, one per five levels) and the
+// floor front drawn over the player's feet.
+const int WORLD_COUNT = 4;
+const char* WorldImagePath(int world);
+const char* LevelBasePath();
 }  // namespace scene
 
 #endif

@@ -9,6 +9,7 @@
 #include "machinetimebased.h"
 #include "player.h"
 #include "product.h"
+#include "randomseed.h"
 #include "score.h"
 #include "selector.h"
 #include "soundplayer.h"
@@ -279,7 +280,8 @@ TEST_F(GameengineTest, LevelZeroIsWonWithThreeServedCustomers) {
             ServeLevelZeroOrder(place);
         }
     }
-    ASSERT_GE(getMoney(), 6);
+    ASSERT_EQ(getMoney(), 6);  // three payments of two: exactly the goal
+    EXPECT_TRUE(scene::IsGoalReached());
     GameState state = GAMESTATE_RUNNING;
     for (int frame = 0; frame < 10000 && (state == GAMESTATE_RUNNING || state == GAMESTATE_CLOSING);
          ++frame) {
@@ -437,6 +439,231 @@ TEST_F(GameengineTest, ShowDrawsTheWorldAndClearingTwiceIsHarmless) {
     Gameengine second(screen, soundplayer);
     engine->CreateLevel(19);
     EXPECT_EQ(scene::GetPlace(10)->pActor != nullptr, true);
+}
+
+TEST_F(GameengineTest, LevelFiveBlinksAtTheLastTwelfth) {
+    Start(5);
+    while (scene::GetFrameCounter() < 3896) {
+        Frame();
+    }
+    EXPECT_EQ(Hud::GetTimerBlink(), 0);
+    Frame();
+    EXPECT_GT(Hud::GetTimerBlink(), 240);
+}
+
+unsigned int fixedSeed() {
+    return 4242;
+}
+
+TEST_F(GameengineTest, LevelNineteenReplacesALeavingCustomerInTheSameFrame) {
+    RandomSeed::SetSource(fixedSeed);
+    Start(19);
+    Frame();
+    ASSERT_EQ(scene::GetCustomerCount(), 1);
+    // Fill the counter, then wait for the first to run out of patience.
+    for (int i = 0; i < 400 && scene::GetCustomerCount() < 4; ++i) {
+        Frame();
+    }
+    ASSERT_EQ(scene::GetCustomerCount(), 4);
+    bool replacedAtOnce = false;
+    for (int i = 0; i < 3000 && !replacedAtOnce; ++i) {
+        int finished = 0;
+        for (int place : customerPlaces) {
+            const Actor* actor = scene::GetPlace(place)->pActor;
+            finished += actor && actor->IsFinished();
+        }
+        Frame();
+        // A finished customer was removed and another let in within this frame.
+        replacedAtOnce = finished > 0 && scene::GetCustomerCount() == 4;
+    }
+    EXPECT_TRUE(replacedAtOnce);
+    RandomSeed::SetSource(nullptr);
+}
+
+TEST_F(GameengineTest, ServingByKeysWrongProductFirstThenTheGoalOnce) {
+    Start(0);
+    Frame();
+    const int place = CustomerPlace();
+    ASSERT_GE(place, 0);
+    Frame(GAMEKEY_UP);  // from the cone machine up round to the customer
+    ASSERT_EQ(CursorIndex(), place);
+    Frame(GAMEKEY_SELECT);
+    auto* customer = ActorAt<Customer>(place);
+    ASSERT_TRUE(customer->HasOrdered());
+    const std::vector<enIngredientType> order = customer->GetOrder()->GetList();
+
+    // A bare cone is refused and stays in the hands; no money, no text.
+    dispatchKey(GAMEKEY_DOWN);  // back towards the machines
+    while (CursorIndex() != 10) {
+        Frame(GAMEKEY_LEFT);
+        if (CursorIndex() != 10) {
+            Frame(GAMEKEY_DOWN);
+        }
+    }
+    Frame(GAMEKEY_SELECT);
+    Choose(order[0]);
+    WaitFor(10);
+    Frame(GAMEKEY_SELECT);
+    ASSERT_EQ(HeldList(), std::vector<enIngredientType>{order[0]});
+    Frame(GAMEKEY_UP);
+    ASSERT_EQ(CursorIndex(), place);
+    Frame(GAMEKEY_SELECT);
+    EXPECT_EQ(HeldList(), std::vector<enIngredientType>{order[0]});
+    EXPECT_EQ(getMoney(), 0);
+    EXPECT_FALSE(scene::GetFloattext()->IsVisible());
+
+    // Scoop it at the scoop machine (right from the cone machine) and serve.
+    Frame(GAMEKEY_RIGHT);
+    Frame(GAMEKEY_RIGHT);
+    ASSERT_EQ(CursorIndex(), 5);
+    Frame(GAMEKEY_SELECT);
+    Choose(order[1]);
+    WaitFor(5);
+    Frame(GAMEKEY_SELECT);
+    ASSERT_EQ(HeldList(), order);
+    addMoney(4);  // as if two orders were served already
+    Frame(GAMEKEY_UP);
+    ASSERT_EQ(CursorIndex(), place);
+    Frame(GAMEKEY_SELECT);
+    EXPECT_EQ(getMoney(), 6);
+    EXPECT_TRUE(scene::IsGoalReached());
+    EXPECT_GT(Hud::GetMoneyBlink(), 15);
+    EXPECT_EQ(scene::GetFloattext()->GetText(), "2");
+
+    // A later payment in the same level signals nothing again.
+    while (Hud::GetMoneyBlink() > 0) {
+        Frame();
+    }
+    addMoney(1);
+    for (int i = 0; i < 600 && CustomerPlace() < 0; ++i) {
+        Frame();
+    }
+    const int next = CustomerPlace();
+    ASSERT_GE(next, 0);
+    Touch(next);
+    ServeLevelZeroOrder(next);
+    EXPECT_EQ(getMoney(), 9);
+    EXPECT_EQ(Hud::GetMoneyBlink(), 0);
+}
+
+TEST_F(GameengineTest, KeyAndTouchInOneFrameBothAct) {
+    Start(0);
+    // The key moves the cursor to the scoop machine, then the touch on the
+    // cone machine moves it back and opens its selector.
+    Frame(GAMEKEY_RIGHT, placeTouch[10][0], placeTouch[10][1]);
+    EXPECT_EQ(CursorIndex(), 10);
+    EXPECT_TRUE(scene::IsSelectorVisible());
+    // With the selector open, the key closes it; the touch's key then acts
+    // on the closed selector: a tap on the up arrow moves the cursor.
+    Frame(GAMEKEY_MENU, 160, 122);
+    EXPECT_FALSE(scene::IsSelectorVisible());
+    // Up from 10 wants the empty 11 and searches on: the customer, else the scoop machine.
+    const int customer = CustomerPlace();
+    EXPECT_EQ(CursorIndex(), customer >= 0 ? customer : 5);
+}
+
+TEST_F(GameengineTest, ClosingWaitsForTheLastCustomer) {
+    Start(0);
+    // Let a customer in just before the shift ends and take its order.
+    while (scene::GetFrameCounter() < 2990) {
+        Frame();
+    }
+    int place = CustomerPlace();
+    for (int i = 0; i < 400 && place < 0; ++i) {
+        Frame();
+        place = CustomerPlace();
+    }
+    ASSERT_GE(place, 0);
+    GameState state = GAMESTATE_RUNNING;
+    for (int i = 0; i < 100 && state != GAMESTATE_CLOSING; ++i) {
+        state = Frame();
+    }
+    ASSERT_EQ(state, GAMESTATE_CLOSING);
+    EXPECT_EQ(scene::GetCustomerCount(), 1);
+    // Still served during closing; no one new comes.
+    Touch(place);
+    ServeLevelZeroOrder(place);
+    EXPECT_EQ(getMoney(), 2);
+    for (int i = 0; i < 100 && state == GAMESTATE_CLOSING; ++i) {
+        state = Frame();
+        EXPECT_LE(scene::GetCustomerCount(), 1);
+    }
+    EXPECT_EQ(state, GAMESTATE_LOST);  // 2 of 6
+    EXPECT_STREQ(Hud::GetText(HUD_TEXT_CLOCK), "10:00");
+}
+
+// Pictures that tell the layers apart: solid colours for the player, the
+// floor front and the trash can.
+TEST_F(GameengineTest, LayersDrawBackToFront) {
+    TempDir dir;
+    CopyAssetsExcept(dir.Path(), {});
+    for (int facing = 0; facing < 2; ++facing) {
+        for (bool holding : {false, true}) {
+            WriteBmp(dir.Path() + "/" + Player::ImagePath(facing, holding), 20, 60,
+                     [](int, int) { return 0xFF0000u; });
+        }
+    }
+    WriteBmp(dir.Path() + "/assets/osd/lvl_base.bmp", 180, 56, [](int, int) { return 0x0000FFu; });
+    WriteBmp(dir.Path() + "/assets/osd/machine6.bmp", 20, 20, [](int, int) { return 0x00FF00u; });
+    ScopedChdir there(dir.Path());
+    Gameengine::Release();  // rebuild the scene from these pictures
+    delete engine;
+    engine = new Gameengine(screen, soundplayer);
+    Start(0);
+    scene::GetPlayer()->Move(199, 202, 1);  // the trash can's serving spot
+    scene::GetPlayer()->Update();
+    engine->Show();
+    EXPECT_TRUE(SameColour(ColourAt(screen, 199, 180), 255, 0, 0, 8));  // player above the floor
+    EXPECT_TRUE(SameColour(ColourAt(screen, 199, 195), 0, 0, 255, 8));  // floor over the player
+    EXPECT_TRUE(SameColour(ColourAt(screen, 214, 195), 0, 255, 0, 8));  // trash can over the floor
+    // The selector opens over the scene, in the middle of the floor.
+    Touch(10);
+    ASSERT_TRUE(scene::IsSelectorVisible());
+    SDL_Surface* before = Snapshot(screen);
+    scene::GetSelector()->Draw();
+    EXPECT_TRUE(SamePixels(before, screen));  // nothing was drawn over it afterwards
+    SDL_FreeSurface(before);
+}
+
+// Levels built and torn down with products everywhere: in the hands, in the
+// machines, in the selector, trashed and eaten. LeakSanitizer checks the rest.
+TEST_F(GameengineTest, LevelsComeAndGoWithoutLeaks) {
+    for (int round = 0; round < 3; ++round) {
+        for (int level = 0; level <= LAST_LEVEL; ++level) {
+            Start(level);
+            Frames(3);
+            Touch(10);
+            Choose(scene::GetSelector()->GetOption(0));
+            WaitFor(10);
+            Touch(10);  // a cone in the hands
+            Touch(5);   // ...and into the scoop machine's selector
+            if (scene::IsSelectorVisible()) {
+                Choose(scene::GetSelector()->GetOption(0));
+                if (scene::IsSelectorVisible()) {
+                    Choose(scene::GetSelector()->GetOption(1));
+                }
+            }
+            Touch(10);
+            Choose(scene::GetSelector()->GetOption(1));  // a second cone baking
+            switch (level % 3) {
+                case 0:
+                    break;  // abandoned in the machines
+                case 1:
+                    WaitFor(10);
+                    Touch(10);
+                    Touch(7);  // trashed
+                    break;
+                default:
+                    WaitFor(10);
+                    Touch(10);
+                    Touch(5);  // left in the selector (or swapped) when the level ends
+                    break;
+            }
+        }
+    }
+    engine->ClearLevel();
+    EXPECT_EQ(scene::GetPlayer(), nullptr);
+    EXPECT_EQ(scene::GetSelector()->PeekProduct(), nullptr);
 }
 
 using GameengineDeathTest = GameengineTest;
