@@ -5,11 +5,17 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <fstream>
+
 #include "SDL_mixer.h"
+#include "gamescene.h"
 #include "graphics.h"
+#include "leveldata.h"
+#include "popup.h"
 #include "soundplayer.h"
 
 const char* const Shell::SPLASH_PATH = "./assets/bg/splash.png";
+const char* const Shell::START_LEVEL_PATH = "assets/start_level.txt";
 
 namespace {
 
@@ -119,7 +125,8 @@ int Shell::Startup() {
         pictures[picture] = loadImage(shellPictureFiles[picture].path);
     }
 
-    // The level engine and the popups are created here once they exist.
+    pGameengine = new Gameengine(pScreen, pSoundplayer);
+    pPopup = new Popup(pScreen);
 
     if (!pictures[SHELL_PICTURE_INTRO]) {
         return EXIT_INTRO_PICTURE;
@@ -165,22 +172,31 @@ void Shell::StepFrame() {
 }
 
 void Shell::PollEvents() {
-    input.BeginFrame();
+    BeginInput();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        switch (input.HandleEvent(event)) {
-            case INPUT_ACTION_VOLUME_DOWN:
-                pSoundplayer->ChangeVolume(-Input::VOLUME_STEP);
-                break;
-            case INPUT_ACTION_VOLUME_UP:
-                pSoundplayer->ChangeVolume(Input::VOLUME_STEP);
-                break;
-            case INPUT_ACTION_QUIT:
-                CloseRequested();
-                break;
-            case INPUT_ACTION_NONE:
-                break;
-        }
+        FeedEvent(event);
+    }
+}
+
+void Shell::BeginInput() {
+    input.BeginFrame();
+}
+
+void Shell::FeedEvent(const SDL_Event& event) {
+    // Volume presses and a close request act the moment they are seen.
+    switch (input.HandleEvent(event)) {
+        case INPUT_ACTION_VOLUME_DOWN:
+            pSoundplayer->ChangeVolume(-Input::VOLUME_STEP);
+            break;
+        case INPUT_ACTION_VOLUME_UP:
+            pSoundplayer->ChangeVolume(Input::VOLUME_STEP);
+            break;
+        case INPUT_ACTION_QUIT:
+            CloseRequested();
+            break;
+        case INPUT_ACTION_NONE:
+            break;
     }
 }
 
@@ -197,9 +213,13 @@ void Shell::FinishFrame() {
             IntroStep(input.Key());
             break;
         case SCREEN_PLAYING:
+            PlayingFrame();
+            break;
         case SCREEN_POPUP:
+            PopupFrame();
+            break;
         case SCREEN_CREDITS:
-            // The level, the popups and the credits draw themselves here once they exist.
+            CreditsFrame();
             break;
         default:
             break;
@@ -258,21 +278,128 @@ void Shell::IntroStep(GameKey key) {
     drawWhole(pictures[chosen.highlight], pScreen, chosen.highlightX, chosen.highlightY);
 }
 
+int Shell::ReadStartLevel(const char* path, int current) {
+    std::ifstream file(path);
+    if (!file) {
+        return current;
+    }
+    int level = 0;
+    // Negative numbers become huge as unsigned and are refused with the rest.
+    if (file >> level &&
+        static_cast<unsigned int>(level) <= static_cast<unsigned int>(LAST_LEVEL)) {
+        return level;
+    }
+    return current;
+}
+
 void Shell::StartPlay() {
-    // Building and running the level joins here.
+    pGameengine->ClearLevel();
+    // Read on every Play, so the file can be changed while the game runs.
+    selectedLevel = ReadStartLevel(START_LEVEL_PATH, selectedLevel);
+    pGameengine->CreateLevel(selectedLevel);
+    pGameengine->Show();
     screenState = SCREEN_PLAYING;
 }
 
 void Shell::ShowCredits() {
+    // A running level is left as it is; the credits lead only to the end.
     screenState = SCREEN_CREDITS;
+    pPopup->SetKind(POPUP_CREDITS);
+    pPopup->ClearTexts();
 }
 
 void Shell::CloseRequested() {
-    // Until the credits screen exists, closing the window simply ends the game.
-    quitRequested = true;
+    ShowCredits();
+}
+
+void Shell::PlayingFrame() {
+    drawWhole(pictures[SHELL_PICTURE_BACKDROP], pScreen, 0, 0);
+    // The engine finds what a touch meant itself; it is not turned into a key here.
+    if (input.TouchReleased()) {
+        UpdateGame(input.Key(), input.TouchX(), input.TouchY());
+    } else {
+        UpdateGame(input.Key(), -1, -1);
+    }
+}
+
+void Shell::UpdateGame(GameKey key, int x, int y) {
+    const GameState state = pGameengine->Update(key, x, y);
+    // The scene of this frame is drawn before any popup is set up; the popup
+    // appears over it from the next frame.
+    pGameengine->Show();
+    switch (state) {
+        case GAMESTATE_LOST:
+            screenState = SCREEN_POPUP;
+            pPopup->SetKind(POPUP_LEVEL_FAILED);
+            pPopup->SetupLevelFailed(selectedLevel);
+            pSoundplayer->PlayMusic(MUSIC_LOST, 1);
+            break;
+        case GAMESTATE_WON:
+            screenState = SCREEN_POPUP;
+            if (selectedLevel == LAST_LEVEL) {
+                pPopup->SetKind(POPUP_GAME_COMPLETE);
+                pPopup->SetupGameComplete();
+            } else {
+                ++selectedLevel;
+                pPopup->SetKind(POPUP_LEVEL_COMPLETE);
+                // The new index is the 1-based number of the level just won.
+                pPopup->SetupLevelComplete(selectedLevel);
+            }
+            break;
+        case GAMESTATE_PAUSED:
+            screenState = SCREEN_POPUP;
+            pPopup->SetKind(POPUP_PAUSE);
+            pPopup->SetupPauseMenu();
+            break;
+        default:
+            break;
+    }
+}
+
+void Shell::PopupFrame() {
+    pPopup->Draw();
+    const ScreenState result = pPopup->HandleInput(input.Key(), input.TouchX(), input.TouchY(),
+                                                   input.TouchDown(), input.TouchReleased());
+    screenState = result;
+    switch (result) {
+        case SCREEN_PLAYING:
+            pGameengine->ClearLevel();
+            pGameengine->CreateLevel(selectedLevel);
+            pGameengine->Show();
+            break;
+        case SCREEN_RESUME:
+            screenState = SCREEN_PLAYING;
+            pGameengine->Show();
+            break;
+        case SCREEN_INTRO:
+            // The level stays until the next Play clears it.
+            pSoundplayer->PlayMusic(MUSIC_INTRO, -1);
+            break;
+        default:
+            break;
+    }
+}
+
+void Shell::CreditsFrame() {
+    pPopup->Draw();
+    const GameKey key = input.TouchReleased() ? GAMEKEY_SELECT : input.Key();
+    if (pPopup->HandleInput(key, -1, -1, false, false) == SCREEN_QUIT) {
+        quitRequested = true;
+    }
 }
 
 void Shell::Teardown() {
+    // The engine's scene and the popup's pictures go before SDL does.
+    if (pGameengine) {
+        Gameengine::Release();
+        delete pGameengine;
+        pGameengine = nullptr;
+    }
+    if (pPopup) {
+        delete pPopup;
+        pPopup = nullptr;
+        Popup::Release();
+    }
     if (pSoundplayer) {
         delete pSoundplayer;
         pSoundplayer = nullptr;

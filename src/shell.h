@@ -9,6 +9,8 @@
 #include "input.h"
 
 class Soundplayer;
+class Gameengine;
+class Popup;
 
 const int SCREEN_WIDTH = 320;
 const int SCREEN_HEIGHT = 240;
@@ -81,10 +83,19 @@ class Shell {
     // Releases what Startup made; safe to call more than once.
     void Teardown();
 
-    // StepFrame in three steps, so that the stick can be handed in.
+    // StepFrame in steps, so that tests and tools can hand in scripted events
+    // and stick readings: BeginInput, any number of FeedEvent, HandleStick,
+    // FinishFrame. PollEvents is BeginInput plus every event SDL has queued.
     void PollEvents();
+    void BeginInput();
+    void FeedEvent(const SDL_Event& event);
     void HandleStick(Sint16 axisX, Sint16 axisY);
     void FinishFrame();
+
+    // The level the next Play starts with: the number in the start-level
+    // file when it holds one in 0..19, else current.
+    static int ReadStartLevel(const char* path, int current);
+    static const char* const START_LEVEL_PATH;
 
     ScreenState GetScreenState() const { return screenState; }
     int GetIntroChoice() const { return introChoice; }
@@ -92,6 +103,9 @@ class Shell {
     const Input& GetInput() const { return input; }
     SDL_Surface* GetScreen() const { return pScreen; }
     Soundplayer* GetSoundplayer() const { return pSoundplayer; }
+    Gameengine* GetGameengine() const { return pGameengine; }
+    Popup* GetPopup() const { return pPopup; }
+    int GetSelectedLevel() const { return selectedLevel; }
 
   private:
     void ShowSplash();
@@ -100,11 +114,18 @@ class Shell {
     void StartPlay();
     void ShowCredits();
     void CloseRequested();
+    void PlayingFrame();
+    void UpdateGame(GameKey key, int x, int y);
+    void PopupFrame();
+    void CreditsFrame();
 
     Timing timing;
     SDL_Surface* pScreen = nullptr;
     Soundplayer* pSoundplayer = nullptr;
     SDL_Joystick* pJoystick = nullptr;
+    Gameengine* pGameengine = nullptr;
+    Popup* pPopup = nullptr;
+    int selectedLevel = 0;
     SDL_Surface* pictures[SHELL_PICTURE_COUNT] = {};
     bool audioOpen = false;
     bool fontOpen = false;

@@ -219,10 +219,19 @@ TEST_F(ShellTest, KeyboardDoesNothing) {
     EXPECT_EQ(shell.GetScreenState(), SCREEN_INTRO);
 }
 
-TEST_F(ShellTest, WindowCloseEndsTheLoopAndTearDownIsClean) {
+TEST_F(ShellTest, WindowCloseShowsTheCreditsAndATouchEnds) {
     SDL_Event event = {};
     event.type = SDL_QUIT;
     Push(event);
+    Frame();
+    EXPECT_EQ(shell.GetScreenState(), SCREEN_CREDITS);
+    EXPECT_FALSE(shell.QuitRequested());
+    PushButton(1);  // the menu button does nothing here
+    Frame();
+    EXPECT_FALSE(shell.QuitRequested());
+    PushMotion(10, 10);
+    PushMouseButton(SDL_MOUSEBUTTONDOWN);
+    PushMouseButton(SDL_MOUSEBUTTONUP);
     Frame();
     EXPECT_TRUE(shell.QuitRequested());
     shell.Teardown();

@@ -256,11 +256,18 @@ def run_intro(binary, assets, xserver, shots, log):
             fail("the game ended after a release outside the entries")
         shot = game.wait_for_picture("the intro still on Quit", intro_quit, timeout=2)
 
+        # Closing the window shows the credits; a touch there ends the game.
         game.request_close()
+        credits = Picture.from_file([os.path.join(assets, "bg/credits.bmp")])
+        shot = game.wait_for_picture("the credits", credits, timeout=5)
+        shot.save(os.path.join(shots, "4-credits.ppm"))
+        game.touch_move(160, 120)
+        game.mouse("mousedown", "1")
+        game.mouse("mouseup", "1")
         status = game.wait_exit(timeout=10)
         if status != 0:
-            fail(f"closing the window ended with status {status}, not 0")
-        print("window close ended the game with status 0", flush=True)
+            fail(f"a touch on the credits ended the game with status {status}, not 0")
+        print("window close showed the credits; a touch ended the game with status 0", flush=True)
     finally:
         game.kill()
 

@@ -1,0 +1,77 @@
+// The overlay screens of the shell: the level-complete and level-failed
+// messages, the final congratulations, the pause menu and the credits.
+#ifndef DUSKLICK_POPUP_H
+#define DUSKLICK_POPUP_H
+
+#include "SDL.h"
+#include "input.h"
+#include "shell.h"
+
+class Sprite;
+
+enum PopupKind {
+    POPUP_LEVEL_COMPLETE = 0,
+    POPUP_LEVEL_FAILED = 1,
+    POPUP_GAME_COMPLETE = 2,
+    POPUP_PAUSE = 3,
+    POPUP_CREDITS = 4,
+    POPUP__COUNT = 5,
+};
+
+// Which text of a popup.
+enum PopupText {
+    POPUP_TEXT_LINE1 = 0,
+    POPUP_TEXT_LINE2 = 1,
+    POPUP_TEXT_LINE3 = 2,
+    POPUP_TEXT_TITLE = 3,
+    POPUP_TEXT_MESSAGE = 4,
+    POPUP_TEXT_COUNT = 5,
+};
+
+// There is one popup; its texts and pictures live at file scope of its unit.
+class Popup {
+  public:
+    static constexpr int LINE_SIZE = 100;  // each formatted line, terminator included
+    static constexpr int menuX = 90;
+    static constexpr int menuRowY[3] = {80, 110, 140};
+    // All popup text is drawn in this colour.
+    static constexpr int RED = 100;
+    static constexpr int GREEN = 160;
+    static constexpr int BLUE = 230;
+
+    explicit Popup(SDL_Surface* pScreen);
+    virtual ~Popup();
+    Popup(const Popup&) = delete;
+    Popup& operator=(const Popup&) = delete;
+
+    void SetKind(PopupKind newKind);
+    void ClearTexts();
+    // n: the 1-based number of the level just won.
+    void SetupLevelComplete(int n);
+    // level: the 0-based index of the level lost.
+    void SetupLevelFailed(int level);
+    void SetupGameComplete();
+    void SetupPauseMenu();
+    void Draw();
+    // Turns a frame's input into the shell's next screen.
+    ScreenState HandleInput(GameKey key, int x, int y, bool touching, bool released);
+
+    PopupKind GetKind() const { return kind; }
+    static int GetArrowIndex();
+    static const char* GetText(PopupText which);
+    // Where a kind draws a text; x < 0 when the kind does not draw it.
+    static SDL_Rect TextPosition(PopupKind kind, PopupText which);
+
+    static const char* const BACKGROUND_PATH;
+    static const char* const CREDITS_PATH;
+    static const char* const ARROW_PATH;
+
+    // Frees the shared pictures; the next popup made loads them again.
+    static void Release();
+
+  private:
+    SDL_Surface* pScreen;  // not owned
+    PopupKind kind = POPUP_LEVEL_COMPLETE;
+};
+
+#endif
