@@ -271,7 +271,8 @@ TEST_F(AssetsTest, EveryTablePictureIsLoadedBySomeCode) {
 
 TEST_F(AssetsTest, EveryMachineTheEngineBuildsHasItsPictures) {
     // Types 1 and 3 look like 0 and 2.
-    for (int type : {MACHINE_TYPE_CONE, 1, MACHINE_TYPE_SCOOP, 3}) {
+    const int timeBasedTypes[] = {MACHINE_TYPE_CONE, 1, MACHINE_TYPE_SCOOP, 3};
+    for (int type : timeBasedTypes) {
         EXPECT_NE(MachineTimeBased::ImagePath(type, false), nullptr) << type;
         EXPECT_NE(MachineTimeBased::ImagePath(type, true), nullptr) << type;
     }

@@ -86,9 +86,7 @@ class MachineInstantTest : public ::testing::Test {
     }
 
     SDL_Surface* Screen() { return screen.Get(); }
-    Uint32 Pixel(Uint32 rgb) {
-        return SDL_MapRGB(Screen()->format, rgb >> 16, (rgb >> 8) & 0xff, rgb & 0xff);
-    }
+    Uint32 Pixel(Uint32 rgb) { return MapRgb(Screen(), rgb); }
     // The machine's show() on a black screen; returns everything it drew.
     SDL_Rect Draw(MachineInstant& machine) {
         Fill(Screen(), 0, 0, 0);
@@ -96,13 +94,7 @@ class MachineInstantTest : public ::testing::Test {
         return ChangedArea(Screen(), Pixel(BLACK));
     }
     // Whether the screen pixel is exactly the picture colour rgb (compared in the screen format).
-    bool Is(int x, int y, Uint32 rgb) {
-        SDL_LockSurface(Screen());
-        const Uint16 pixel = reinterpret_cast<const Uint16*>(
-            static_cast<const Uint8*>(Screen()->pixels) + y * Screen()->pitch)[x];
-        SDL_UnlockSurface(Screen());
-        return pixel == Pixel(rgb);
-    }
+    bool Is(int x, int y, Uint32 rgb) { return IsExactly(Screen(), x, y, rgb); }
 
     ScopedScreen screen;
     TempDir dir;

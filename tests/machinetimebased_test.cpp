@@ -119,9 +119,7 @@ class MachineTimeBasedTest : public ::testing::Test {
     }
 
     SDL_Surface* Screen() { return screen.Get(); }
-    Uint32 Pixel(Uint32 rgb) {
-        return SDL_MapRGB(Screen()->format, rgb >> 16, (rgb >> 8) & 0xff, rgb & 0xff);
-    }
+    Uint32 Pixel(Uint32 rgb) { return MapRgb(Screen(), rgb); }
     // The machine's show() on a black screen.
     void Draw(MachineTimeBased& machine) {
         Fill(Screen(), 0, 0, 0);
@@ -153,13 +151,7 @@ class MachineTimeBasedTest : public ::testing::Test {
                         static_cast<Uint16>(bottom - top + 1)};
     }
     // Whether the screen pixel is exactly the picture colour rgb (compared in the screen format).
-    bool Is(int x, int y, Uint32 rgb) {
-        SDL_LockSurface(Screen());
-        const Uint16 pixel = reinterpret_cast<const Uint16*>(
-            static_cast<const Uint8*>(Screen()->pixels) + y * Screen()->pitch)[x];
-        SDL_UnlockSurface(Screen());
-        return pixel == Pixel(rgb);
-    }
+    bool Is(int x, int y, Uint32 rgb) { return IsExactly(Screen(), x, y, rgb); }
 
     // Which timer picture is drawn, centred on (barX, barY); -1 for none.
     int TimerShown(int barX, int barY) {

@@ -134,6 +134,17 @@ SDL_Color ColourAt(SDL_Surface* surface, int x, int y) {
     return colour;
 }
 
+Uint32 MapRgb(SDL_Surface* surface, Uint32 rgb) {
+    return SDL_MapRGB(surface->format, rgb >> 16, (rgb >> 8) & 0xff, rgb & 0xff);
+}
+
+bool IsExactly(SDL_Surface* surface, int x, int y, Uint32 rgb) {
+    SDL_LockSurface(surface);
+    const Uint32 pixel = RawPixel(surface, x, y);
+    SDL_UnlockSurface(surface);
+    return pixel == MapRgb(surface, rgb);
+}
+
 bool SameColour(SDL_Color a, Uint8 r, Uint8 g, Uint8 b, int tolerance) {
     return std::abs(a.r - r) <= tolerance && std::abs(a.g - g) <= tolerance &&
            std::abs(a.b - b) <= tolerance;

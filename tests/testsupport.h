@@ -66,6 +66,10 @@ void WriteBmp(const std::string& path, int w, int h,
 
 void Fill(SDL_Surface* surface, Uint8 r, Uint8 g, Uint8 b);
 SDL_Color ColourAt(SDL_Surface* surface, int x, int y);
+// A 0xRRGGBB colour in the surface's own pixel format.
+Uint32 MapRgb(SDL_Surface* surface, Uint32 rgb);
+// Whether the pixel is exactly the 0xRRGGBB colour once mapped to the surface's format.
+bool IsExactly(SDL_Surface* surface, int x, int y, Uint32 rgb);
 bool SameColour(SDL_Color a, Uint8 r, Uint8 g, Uint8 b, int tolerance = 8);
 
 // The smallest rectangle holding every pixel that differs from the given

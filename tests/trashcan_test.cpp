@@ -35,22 +35,14 @@ class TrashcanTest : public ::testing::Test {
     }
 
     SDL_Surface* Screen() { return screen.Get(); }
-    Uint32 Pixel(Uint32 rgb) {
-        return SDL_MapRGB(Screen()->format, rgb >> 16, (rgb >> 8) & 0xff, rgb & 0xff);
-    }
+    Uint32 Pixel(Uint32 rgb) { return MapRgb(Screen(), rgb); }
     SDL_Rect Draw(Trashcan& bin) {
         Fill(Screen(), 0, 0, 0);
         bin.show();
         return ChangedArea(Screen(), Pixel(BLACK));
     }
     // Whether the screen pixel is exactly the picture colour rgb (compared in the screen format).
-    bool Is(int x, int y, Uint32 rgb) {
-        SDL_LockSurface(Screen());
-        const Uint16 pixel = reinterpret_cast<const Uint16*>(
-            static_cast<const Uint8*>(Screen()->pixels) + y * Screen()->pitch)[x];
-        SDL_UnlockSurface(Screen());
-        return pixel == Pixel(rgb);
-    }
+    bool Is(int x, int y, Uint32 rgb) { return IsExactly(Screen(), x, y, rgb); }
     // The bin alone: its left edge is bin-coloured.
     bool OnlyTheBin() { return Is(PLACE_X - BIN_W / 2, PLACE_Y, BIN) && Is(PLACE_X, PLACE_Y, BIN); }
     // The ring over the bin, the bin showing through the middle.
