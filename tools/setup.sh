@@ -10,10 +10,14 @@ packages=(
     libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2.0-dev libsdl-mixer1.2-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev clang-format
+    # fuzzing (tools/fuzz.sh): clang with the libFuzzer and sanitizer runtimes
+    clang-14 libclang-rt-14-dev
     # end-to-end tests: a virtual display, real mouse events, screenshots, window-close requests
     xvfb xauth xdotool x11-utils imagemagick python3 python3-xlib
     # asset pipeline: pictures, font, music encoder
     librsvg2-bin fontconfig fontforge python3-fontforge lame fonts-liberation fonts-dejavu-core
+    # install test: validating the desktop entry and the AppStream metadata
+    desktop-file-utils appstream
 )
 
 missing=()

@@ -1,0 +1,241 @@
+// Drives Input with random frames of random SDL events and stick readings and
+// holds it to a small model of the rules: what each event does, when the stick
+// fires, and the touch state the screens read.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "input.h"
+
+namespace {
+
+void Check(bool ok, const char* what, int step) {
+    if (!ok) {
+        std::fprintf(stderr, "input_fuzz: step %d: %s\n", step, what);
+        std::abort();
+    }
+}
+
+bool IsGameKey(int key) {
+    switch (key) {
+        case GAMEKEY_NONE:
+        case GAMEKEY_UP:
+        case GAMEKEY_DOWN:
+        case GAMEKEY_LEFT:
+        case GAMEKEY_RIGHT:
+        case GAMEKEY_MENU:
+        case GAMEKEY_SELECT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// One stick axis as a player feels it: a push fires when it passes the fire
+// threshold, and the same side cannot fire again until the stick has come back
+// into the re-arm band. Pushing to the other side is a new push.
+struct AxisModel {
+    enum Held { HELD_NONE, HELD_NEGATIVE, HELD_POSITIVE };
+    Held held = HELD_NONE;
+
+    // The key this reading fires, or GAMEKEY_NONE.
+    GameKey Read(Sint16 value, GameKey negativeKey, GameKey positiveKey) {
+        if (value > Input::AXIS_FIRE) {
+            if (held == HELD_POSITIVE) {
+                return GAMEKEY_NONE;
+            }
+            held = HELD_POSITIVE;
+            return positiveKey;
+        }
+        if (value < -Input::AXIS_FIRE) {
+            if (held == HELD_NEGATIVE) {
+                return GAMEKEY_NONE;
+            }
+            held = HELD_NEGATIVE;
+            return negativeKey;
+        }
+        if (value >= -Input::AXIS_REARM && value <= Input::AXIS_REARM) {
+            held = HELD_NONE;
+        }
+        return GAMEKEY_NONE;
+    }
+};
+
+struct InputModel {
+    GameKey key = GAMEKEY_NONE;
+    int touchX = -1;
+    int touchY = -1;
+    bool touchDown = false;
+    bool touchReleased = false;
+    AxisModel axisX;
+    AxisModel axisY;
+
+    void BeginFrame() {
+        key = GAMEKEY_NONE;
+        touchReleased = false;
+    }
+
+    InputAction Event(const SDL_Event& event) {
+        switch (event.type) {
+            case SDL_MOUSEMOTION:
+                touchX = event.motion.x;
+                touchY = event.motion.y;
+                return INPUT_ACTION_NONE;
+            case SDL_MOUSEBUTTONDOWN:
+                touchDown = true;
+                return INPUT_ACTION_NONE;
+            case SDL_MOUSEBUTTONUP:
+                touchReleased = touchReleased || touchDown;
+                touchDown = false;
+                return INPUT_ACTION_NONE;
+            case SDL_JOYBUTTONDOWN:
+                switch (event.jbutton.button) {
+                    case 1:
+                    case 6:
+                        key = GAMEKEY_MENU;
+                        return INPUT_ACTION_NONE;
+                    case 2:
+                        key = GAMEKEY_SELECT;
+                        return INPUT_ACTION_NONE;
+                    case 4:
+                        return INPUT_ACTION_VOLUME_DOWN;
+                    case 5:
+                        return INPUT_ACTION_VOLUME_UP;
+                    default:
+                        return INPUT_ACTION_NONE;
+                }
+            case SDL_QUIT:
+                return INPUT_ACTION_QUIT;
+            default:
+                return INPUT_ACTION_NONE;
+        }
+    }
+
+    void Axes(Sint16 x, Sint16 y) {
+        const GameKey fromX = axisX.Read(x, GAMEKEY_LEFT, GAMEKEY_RIGHT);
+        const GameKey fromY = axisY.Read(y, GAMEKEY_UP, GAMEKEY_DOWN);
+        if (fromX != GAMEKEY_NONE) {
+            key = fromX;
+        }
+        if (fromY != GAMEKEY_NONE) {
+            key = fromY;
+        }
+    }
+};
+
+// Readings at and around both thresholds on both sides, where a slip of one
+// would show, plus the ends of the range.
+constexpr Sint16 edgeReadings[] = {
+    0,
+    1,
+    -1,
+    Input::AXIS_REARM,
+    Input::AXIS_REARM + 1,
+    -Input::AXIS_REARM,
+    -Input::AXIS_REARM - 1,
+    Input::AXIS_FIRE,
+    Input::AXIS_FIRE + 1,
+    -Input::AXIS_FIRE,
+    -Input::AXIS_FIRE - 1,
+    23000,
+    -23000,
+    32767,
+    -32767,
+    -32768,
+};
+
+Sint16 Reading(FuzzedDataProvider& provider) {
+    if (provider.ConsumeBool()) {
+        return provider.PickValueInArray(edgeReadings);
+    }
+    return provider.ConsumeIntegral<Sint16>();
+}
+
+// The types the game looks at, their neighbours, and the keyboard it must ignore;
+// any other type byte comes straight from the input.
+constexpr Uint8 likelyTypes[] = {
+    SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP,
+    SDL_QUIT,        SDL_KEYDOWN,         SDL_KEYUP,         SDL_JOYAXISMOTION,
+};
+
+SDL_Event RandomEvent(FuzzedDataProvider& provider) {
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);
+    // Every field of every member random, whatever the type says.
+    const std::vector<uint8_t> bytes = provider.ConsumeBytes<uint8_t>(sizeof event);
+    if (!bytes.empty()) {
+        std::memcpy(&event, bytes.data(), bytes.size());
+    }
+    event.type = provider.ConsumeBool() ? provider.PickValueInArray(likelyTypes)
+                                        : provider.ConsumeIntegral<Uint8>();
+    return event;
+}
+
+constexpr GameKey screenKeys[] = {GAMEKEY_NONE,  GAMEKEY_UP,   GAMEKEY_DOWN,  GAMEKEY_LEFT,
+                                  GAMEKEY_RIGHT, GAMEKEY_MENU, GAMEKEY_SELECT};
+
+enum Step { STEP_FRAME, STEP_EVENT, STEP_AXES, STEP_SET_KEY, STEP__LAST = STEP_SET_KEY };
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider provider(data, size);
+    Input* pInput = new Input();
+    InputModel model;
+    bool moved = false;
+    int lastX = -1;
+    int lastY = -1;
+
+    for (int step = 0; step < 10000 && provider.remaining_bytes() > 0; ++step) {
+        bool released = false;
+        switch (static_cast<Step>(provider.ConsumeIntegralInRange<int>(0, STEP__LAST))) {
+            case STEP_FRAME:
+                pInput->BeginFrame();
+                model.BeginFrame();
+                break;
+            case STEP_EVENT: {
+                const SDL_Event event = RandomEvent(provider);
+                const InputAction action = pInput->HandleEvent(event);
+                Check(action == model.Event(event), "the event asked for another action", step);
+                if (event.type == SDL_MOUSEMOTION) {
+                    moved = true;
+                    lastX = event.motion.x;
+                    lastY = event.motion.y;
+                }
+                released = event.type == SDL_MOUSEBUTTONUP;
+                break;
+            }
+            case STEP_AXES: {
+                const Sint16 x = Reading(provider);
+                const Sint16 y = Reading(provider);
+                pInput->HandleAxes(x, y);
+                model.Axes(x, y);
+                break;
+            }
+            case STEP_SET_KEY: {
+                const GameKey key = provider.PickValueInArray(screenKeys);
+                pInput->SetKey(key);
+                model.key = key;
+                break;
+            }
+        }
+
+        Check(IsGameKey(pInput->Key()), "a key outside the GameKey values", step);
+        Check(pInput->Key() == model.key,
+              "the key differs (a held stick fired again, or an event was misread)", step);
+        Check(!released || !pInput->TouchDown(), "a touch is still held after a release", step);
+        Check(pInput->TouchDown() == model.touchDown, "the held state differs", step);
+        Check(pInput->TouchReleased() == model.touchReleased, "the release differs", step);
+        Check(pInput->TouchX() == (moved ? lastX : -1) && pInput->TouchY() == (moved ? lastY : -1),
+              "the touch position is not the last motion's", step);
+        Check(pInput->TouchX() == model.touchX && pInput->TouchY() == model.touchY,
+              "the touch position differs", step);
+    }
+    delete pInput;
+    return 0;
+}

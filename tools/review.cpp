@@ -1,0 +1,548 @@
+// Builds typical moments of the game with the real engine, off screen, and
+// saves each frame as a BMP so the art can be looked at where it is used:
+//
+//   dusklick_review BUILD_DIR OUT_DIR
+//
+// BUILD_DIR holds the generated assets/; OUT_DIR receives one <scene>.bmp per
+// scene. tools/review.sh runs it and turns the frames into enlarged PNGs.
+// The random generator is fed from a counter, so every run shows the same.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "SDL.h"
+#include "SDL_mixer.h"
+#include "customer.h"
+#include "gamescene.h"
+#include "graphics.h"
+#include "hud.h"
+#include "leveldata.h"
+#include "machinetimebased.h"
+#include "player.h"
+#include "popup.h"
+#include "product.h"
+#include "randomseed.h"
+#include "score.h"
+#include "selector.h"
+#include "shell.h"
+#include "soundplayer.h"
+#include "sprite.h"
+
+namespace {
+
+// A touch inside each place's box, as a player would tap it.
+const int placeTouch[placesCount][2] = {
+    {70, 60},   {125, 60},  {180, 60}, {238, 60}, {267, 95}, {267, 130},
+    {267, 170}, {212, 195}, {90, 185}, {44, 180}, {44, 136}, {44, 100},
+};
+
+unsigned int seedCounter = 0;
+unsigned int countingSeed() {
+    return ++seedCounter;
+}
+
+// The engine reports every step on stdout; the review keeps its own lines on stderr.
+class QuietStdout {
+  public:
+    QuietStdout() {
+        fflush(stdout);
+        saved = dup(STDOUT_FILENO);
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, STDOUT_FILENO);
+        close(devNull);
+    }
+    ~QuietStdout() {
+        fflush(stdout);
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+    }
+    QuietStdout(const QuietStdout&) = delete;
+    QuietStdout& operator=(const QuietStdout&) = delete;
+
+  private:
+    int saved;
+};
+
+class Review {
+  public:
+    Review(SDL_Surface* screen, Soundplayer* soundplayer, const std::string& outDir)
+        : screen(screen),
+          engine(new Gameengine(screen, soundplayer)),
+          backdrop(loadImage(Shell::PicturePath(SHELL_PICTURE_BACKDROP))),
+          outDir(outDir) {
+        if (!backdrop) {
+            Problem("no backdrop picture");
+        }
+    }
+    ~Review() {
+        Gameengine::Release();
+        delete engine;
+        SDL_FreeSurface(backdrop);
+    }
+    Review(const Review&) = delete;
+    Review& operator=(const Review&) = delete;
+
+    void Start(int level) {
+        seedCounter = 1000 * static_cast<unsigned int>(level);
+        engine->ClearLevel();
+        engine->CreateLevel(level);
+    }
+    void Frame(GameKey key = GAMEKEY_NONE, int x = -1, int y = -1) {
+        engine->Update(key, x, y);
+        // Faster than real time the effects would use up every mixing channel.
+        Mix_HaltChannel(-1);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            Frame();
+        }
+    }
+    void Touch(int place) { Frame(GAMEKEY_NONE, placeTouch[place][0], placeTouch[place][1]); }
+
+    // Picks the offered ingredient of the given type in the open selector.
+    bool Choose(enIngredientType type) {
+        static const GameKey slotKeys[SELECTOR_SLOT_COUNT] = {GAMEKEY_LEFT, GAMEKEY_RIGHT,
+                                                              GAMEKEY_UP, GAMEKEY_DOWN};
+        if (!scene::IsSelectorVisible()) {
+            return Problem("no selector open to choose " + std::to_string(type) + " in");
+        }
+        for (int slot = 0; slot < SELECTOR_SLOT_COUNT; ++slot) {
+            if (scene::GetSelector()->GetOption(slot) == type) {
+                Frame(slotKeys[slot]);
+                return true;
+            }
+        }
+        return Problem("ingredient " + std::to_string(type) + " is not offered");
+    }
+    // Lets the machine on place finish its work.
+    void WaitFor(int place) {
+        auto* machine = static_cast<MachineTimeBased*>(scene::GetPlace(place)->pActor);
+        for (int i = 0; i < 200 && machine->IsBusy(); ++i) {
+            Frame();
+        }
+    }
+    // Asks every customer at the counter for an order, as a tap on each would.
+    void TakeAllOrders() {
+        for (int place : customerPlaces) {
+            auto* customer = static_cast<Customer*>(scene::GetPlace(place)->pActor);
+            if (customer && !customer->HasOrdered() && !customer->IsLeaving()) {
+                processMouseInput(placeTouch[place][0], placeTouch[place][1]);
+                Mix_HaltChannel(-1);
+            }
+        }
+    }
+    // Walks the cursor to place with the direction keys, the way the keys allow.
+    bool CursorTo(int target) {
+        static const GameKey keys[] = {GAMEKEY_UP, GAMEKEY_DOWN, GAMEKEY_LEFT, GAMEKEY_RIGHT};
+        std::vector<int> from(placesCount, -2);
+        std::vector<GameKey> how(placesCount, GAMEKEY_NONE);
+        std::vector<int> queue = {IndexOf(scene::GetCurrentPlace())};
+        from[queue[0]] = -1;
+        for (size_t head = 0; head < queue.size(); ++head) {
+            for (GameKey key : keys) {
+                const int next = IndexOf(moveCursor(key, scene::GetPlace(queue[head])));
+                if (next >= 0 && from[next] == -2) {
+                    from[next] = queue[head];
+                    how[next] = key;
+                    queue.push_back(next);
+                }
+            }
+        }
+        if (from[target] == -2) {
+            return Problem("the cursor cannot reach place " + std::to_string(target));
+        }
+        std::vector<GameKey> path;
+        for (int at = target; from[at] >= 0; at = from[at]) {
+            path.insert(path.begin(), how[at]);
+        }
+        for (GameKey key : path) {
+            dispatchKey(key);
+        }
+        return true;
+    }
+    // Puts the player on the place's serving spot, as selecting it would.
+    void PlayerTo(int place) {
+        const Place* p = scene::GetPlace(place);
+        scene::GetPlayer()->Move(p->playerX, p->playerY, p->playerFacing);
+    }
+
+    // A frame of play as the shell draws it: the backdrop, then the scene.
+    void Draw() {
+        if (backdrop) {
+            blitSurface(backdrop, screen, 0, 0, 0, 0, backdrop->w, backdrop->h);
+        }
+        engine->Show();
+    }
+    void Save(const std::string& name) {
+        Draw();
+        SaveScreen(name);
+    }
+    void SaveScreen(const std::string& name) {
+        const std::string path = outDir + "/" + name + ".bmp";
+        if (SDL_SaveBMP(screen, path.c_str()) != 0) {
+            Problem("cannot write " + path + ": " + SDL_GetError());
+            return;
+        }
+        fprintf(stderr, "review: %s\n", path.c_str());
+    }
+
+    bool Problem(const std::string& what) {
+        fprintf(stderr, "review: PROBLEM: %s\n", what.c_str());
+        ++problems;
+        return false;
+    }
+    int Problems() const { return problems; }
+
+  private:
+    static int IndexOf(const Place* place) {
+        for (int i = 0; i < placesCount; ++i) {
+            if (scene::GetPlace(i) == place) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    SDL_Surface* screen;
+    Gameengine* engine;
+    SDL_Surface* backdrop;
+    std::string outDir;
+    int problems = 0;
+};
+
+// The menu as the shell draws it, with each entry highlighted in turn.
+void IntroScenes(Review& review, SDL_Surface* screen) {
+    SDL_Surface* intro = loadImage(Shell::PicturePath(SHELL_PICTURE_INTRO));
+    if (!intro) {
+        review.Problem("no intro picture");
+        return;
+    }
+    const char* names[] = {"intro_play", "intro_quit"};
+    for (int i = 0; i < 2; ++i) {
+        const IntroButton& button = introButtons[i];
+        blitSurface(intro, screen, 0, 0, 0, 0, intro->w, intro->h);
+        Sprite highlight(Shell::PicturePath(button.highlight), ANCHOR_TOP_LEFT, button.highlightX,
+                         button.highlightY);
+        highlight.Draw(screen);
+        review.SaveScreen(names[i]);
+    }
+    SDL_FreeSurface(intro);
+}
+
+// The first night: the opening frame, the first order, a served customer.
+void LevelZeroScenes(Review& review) {
+    review.Start(0);
+    review.Frame();
+    review.Save("level00_start");
+    review.Frames(14);
+    review.TakeAllOrders();
+    review.Frame();
+    review.Save("level00_order");
+
+    int place = -1;
+    for (int p : customerPlaces) {
+        if (scene::GetPlace(p)->pActor) {
+            place = p;
+        }
+    }
+    if (place < 0) {
+        review.Problem("no customer on level 0");
+        return;
+    }
+    const std::vector<enIngredientType> order =
+        static_cast<Customer*>(scene::GetPlace(place)->pActor)->GetOrder()->GetList();
+    review.Touch(10);
+    review.Choose(order[0]);
+    review.Frames(30);
+    review.Save("level00_cone_baking");
+    review.WaitFor(10);
+    review.Touch(10);
+    review.Touch(5);
+    review.Choose(order[1]);
+    review.Frames(20);
+    review.Save("level00_scoop_working");
+    review.WaitFor(5);
+    review.Touch(5);
+    review.Save("level00_holding");
+    review.Touch(place);
+    review.Frames(8);
+    review.Save("level00_served");
+}
+
+// The opening frame of each later night's dressing, customers walking in.
+void NightScenes(Review& review) {
+    for (int level : {5, 10, 15}) {
+        review.Start(level);
+        review.Frames(8);
+        char name[32];
+        snprintf(name, sizeof name, "level%02d_start", level);
+        review.Save(name);
+    }
+}
+
+// A full shop at full speed: four customers with orders, the cone machines
+// baking, a scoop machine at work and a finished ice cream in the hands.
+void BusyScenes(Review& review) {
+    review.Start(16);
+    for (int i = 0; i < 600 && scene::GetCustomerCount() < 4; ++i) {
+        review.Frame();
+        review.TakeAllOrders();
+    }
+    // Two cones at once, one of them into the second scoop machine.
+    review.Touch(10);
+    review.Choose(INGREDIENT_CONE_1);
+    review.Touch(11);
+    review.Choose(INGREDIENT_CONE_2);
+    review.WaitFor(10);
+    review.WaitFor(11);
+    review.Touch(10);
+    review.Touch(5);
+    review.Choose(INGREDIENT_SCOOP_3);
+    review.Touch(11);
+    review.WaitFor(5);
+    // Swap: the finished scoop to the hands, the second cone in for another.
+    review.Touch(5);
+    review.Choose(INGREDIENT_SCOOP_4);
+    review.Touch(9);
+    review.Save("level16_selector_cover");
+    review.Choose(INGREDIENT_COVER_2);
+    review.Touch(6);
+    review.Choose(INGREDIENT_TOPPING_3);
+    review.Touch(8);
+    review.Touch(10);
+    review.Choose(INGREDIENT_CONE_2);
+    review.Touch(11);
+    review.Choose(INGREDIENT_CONE_1);
+    review.Frames(25);
+    review.TakeAllOrders();
+    if (scene::GetCustomerCount() < 4) {
+        review.Problem("only " + std::to_string(scene::GetCustomerCount()) +
+                       " customers on level 16");
+    }
+    if (!scene::GetPlayer()->GetProduct() ||
+        scene::GetPlayer()->GetProduct()->GetList().size() != 5) {
+        review.Problem("the player should hold a five-part ice cream");
+    }
+    review.Save("level16_busy");
+
+    // The widest values the status bar can show, each on its plate.
+    Hud* hud = scene::GetHud();
+    hud->SetMoney(9999);
+    hud->SetMoneyGoal(9999);
+    hud->SetTime(23, 59);
+    hud->SetTimeEnd(23, 59);
+    review.Save("hud_widest");
+    hud->SetMoney(getMoney());
+    hud->SetMoneyGoal(Leveldata::GetLevel()->moneyGoal);
+
+    // The cursor on each place in turn, the player on its serving spot.
+    for (int place = 0; place < placesCount; ++place) {
+        const Actor* actor = scene::GetPlace(place)->pActor;
+        if (!actor || actor->IsLeaving() || !review.CursorTo(place)) {
+            continue;
+        }
+        review.PlayerTo(place);
+        char name[32];
+        snprintf(name, sizeof name, "level16_place%02d", place);
+        review.Save(name);
+    }
+}
+
+// Double cones: the selector previewing the first scoop, the machine at work
+// and done, then the finished ice cream with a wide cover in the hands; once
+// with the twin waffle cone, once with the goblet.
+void DoubleConeScenes(Review& review) {
+    struct Build {
+        const char* name;
+        enIngredientType cone, first, second, cover, topping;
+    };
+    const Build builds[] = {
+        {"double", INGREDIENT_DOUBLE_CONE_1, INGREDIENT_SCOOP_2, INGREDIENT_SCOOP_3,
+         INGREDIENT_COVER_1, INGREDIENT_TOPPING_1},
+        {"goblet", INGREDIENT_DOUBLE_CONE_2, INGREDIENT_SCOOP_1, INGREDIENT_SCOOP_4,
+         INGREDIENT_COVER_4, INGREDIENT_TOPPING_2},
+    };
+    for (const Build& build : builds) {
+        const std::string prefix = std::string("level16_") + build.name;
+        review.Start(16);
+        review.Touch(10);
+        review.Save(prefix + "_selector_cone");
+        review.Choose(build.cone);
+        review.WaitFor(10);
+        review.Touch(10);
+        review.Touch(5);
+        review.Choose(build.first);
+        review.Save(prefix + "_selector_preview");
+        review.Choose(build.second);
+        review.Frames(30);
+        review.Save(prefix + "_working");
+        review.WaitFor(5);
+        review.Frame();
+        review.Save(prefix + "_done");
+        review.Touch(5);
+        review.Touch(9);
+        review.Choose(build.cover);
+        review.Touch(6);
+        review.Choose(build.topping);
+        review.Touch(8);
+        review.Frame();
+        review.Save(prefix + "_holding");
+        if (!scene::GetPlayer()->GetProduct() ||
+            scene::GetPlayer()->GetProduct()->GetList().size() != 6) {
+            review.Problem(prefix + ": the player should hold a six-part double ice cream");
+        }
+    }
+}
+
+// Every kind of customer in every mood, each with an order, on the last level
+// where the orders are longest. Built by hand: the engine's own customers
+// come and go at random.
+void CustomerScenes(Review& review, SDL_Surface* screen, Soundplayer* soundplayer) {
+    struct Lineup {
+        const char* name;
+        CustomerType types[CUSTOMER_PLACE_COUNT];
+        int moods[CUSTOMER_PLACE_COUNT];
+    };
+    const Lineup lineups[] = {
+        {"customers_happy",
+         {CUSTOMER_TYPE_1, CUSTOMER_TYPE_2, CUSTOMER_TYPE_3, CUSTOMER_TYPE_4},
+         {MOOD_HAPPY, MOOD_HAPPY, MOOD_HAPPY, MOOD_HAPPY}},
+        {"customers_normal",
+         {CUSTOMER_TYPE_2, CUSTOMER_TYPE_3, CUSTOMER_TYPE_4, CUSTOMER_TYPE_5},
+         {MOOD_NORMAL, MOOD_NORMAL, MOOD_NORMAL, MOOD_NORMAL}},
+        {"customers_angry",
+         {CUSTOMER_TYPE_3, CUSTOMER_TYPE_4, CUSTOMER_TYPE_5, CUSTOMER_TYPE_1},
+         {MOOD_ANGRY, MOOD_ANGRY, MOOD_ANGRY, MOOD_ANGRY}},
+        {"customers_mixed",
+         {CUSTOMER_TYPE_5, CUSTOMER_TYPE_1, CUSTOMER_TYPE_2, CUSTOMER_TYPE_5},
+         {MOOD_HAPPY, MOOD_ANGRY, MOOD_NORMAL, MOOD_ANGRY}},
+    };
+    // With one second of patience per mood, after the order the happy stage
+    // lasts 50 updates, the normal one 25 more.
+    const int updatesFor[MOOD__COUNT] = {13, 60, 85};
+    for (const Lineup& lineup : lineups) {
+        review.Start(LAST_LEVEL);
+        for (int i = 0; i < CUSTOMER_PLACE_COUNT; ++i) {
+            Place* place = scene::GetPlace(customerPlaces[i]);
+            place->pActor =
+                new Customer(lineup.types[i], screen, soundplayer, place->x, place->y, 1, 3);
+        }
+        review.TakeAllOrders();
+        for (int i = 0; i < CUSTOMER_PLACE_COUNT; ++i) {
+            Actor* customer = scene::GetPlace(customerPlaces[i])->pActor;
+            for (int n = 0; n < updatesFor[lineup.moods[i]]; ++n) {
+                customer->update();
+            }
+        }
+        review.CursorTo(customerPlaces[1]);
+        // No engine frame has run: the clock still needs its start time.
+        const int start = Leveldata::GetLevel()->startTime;
+        scene::GetHud()->SetTime(start / 60, start % 60);
+        review.Save(lineup.name);
+    }
+}
+
+// The popups over the level they interrupt, as the shell shows them.
+void PopupScenes(Review& review, SDL_Surface* screen) {
+    struct Shown {
+        const char* name;
+        PopupKind kind;
+        int arrowDown;  // key presses moving the pause menu's arrow
+    };
+    const Shown shown[] = {
+        {"popup_level_complete", POPUP_LEVEL_COMPLETE, 0},
+        {"popup_level_failed", POPUP_LEVEL_FAILED, 0},
+        {"popup_game_complete", POPUP_GAME_COMPLETE, 0},
+        {"popup_pause", POPUP_PAUSE, 0},
+        {"popup_pause_exit", POPUP_PAUSE, 2},
+        {"credits", POPUP_CREDITS, 0},
+    };
+    review.Start(16);
+    review.Frames(120);
+    Popup* popup = new Popup(screen);
+    for (const Shown& s : shown) {
+        review.Draw();
+        popup->SetKind(s.kind);
+        popup->ClearTexts();
+        switch (s.kind) {
+            case POPUP_LEVEL_COMPLETE:
+                popup->SetupLevelComplete(20);
+                break;
+            case POPUP_LEVEL_FAILED:
+                popup->SetupLevelFailed(19);
+                break;
+            case POPUP_GAME_COMPLETE:
+                popup->SetupGameComplete();
+                break;
+            case POPUP_PAUSE:
+                popup->SetupPauseMenu();
+                break;
+            default:
+                break;
+        }
+        for (int i = 0; i < s.arrowDown; ++i) {
+            popup->HandleInput(GAMEKEY_DOWN, -1, -1, false, false);
+        }
+        popup->Draw();
+        review.SaveScreen(s.name);
+    }
+    delete popup;
+    Popup::Release();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        fprintf(stderr, "usage: %s BUILD_DIR OUT_DIR\n", argv[0]);
+        return 2;
+    }
+    const std::string outDir = argv[2];
+    if (chdir(argv[1]) != 0) {
+        fprintf(stderr, "review: cannot enter %s\n", argv[1]);
+        return 1;
+    }
+    // A tool, not the game: it never opens a window or plays a sound.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) {
+        fprintf(stderr, "review: SDL_Init: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_Surface* screen = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP, 0);
+    if (!screen || Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024) != 0) {
+        fprintf(stderr, "review: no screen or audio: %s\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    initFont();
+    RandomSeed::SetSource(countingSeed);
+
+    int problems = 0;
+    {
+        QuietStdout quiet;
+        Soundplayer* soundplayer = new Soundplayer();
+        {
+            Review review(screen, soundplayer, outDir);
+            IntroScenes(review, screen);
+            LevelZeroScenes(review);
+            NightScenes(review);
+            BusyScenes(review);
+            DoubleConeScenes(review);
+            CustomerScenes(review, screen, soundplayer);
+            PopupScenes(review, screen);
+            problems = review.Problems();
+        }
+        delete soundplayer;
+    }
+
+    RandomSeed::SetSource(nullptr);
+    closeFont();
+    Mix_CloseAudio();
+    SDL_Quit();
+    return problems == 0 ? 0 : 1;
+}
