@@ -1,5 +1,7 @@
 // What one frame of the shell costs: the intro frame as the game draws it,
-// and the primitives every later screen is made of. Run from the build tree
+// and the primitives every later screen is made of; and, for the screens of
+// bench/benchscene.h, the whole frame against its drawing alone (README,
+// "Performance"). Run from the build tree
 // (./dusklick_bench) so that assets/ is found; SDL_VIDEODRIVER=dummy keeps
 // the flip free, so the figures are the game's own work.
 #include <benchmark/benchmark.h>
@@ -9,7 +11,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "benchscene.h"
 #include "gamescene.h"
 #include "graphics.h"
 #include "player.h"
@@ -144,14 +151,24 @@ void BM_LevelFrame(benchmark::State& state) {
     const int devNull = open("/dev/null", O_WRONLY);
     dup2(devNull, STDOUT_FILENO);
     Gameengine engine(screen.surface, soundplayer);
-    engine.ClearLevel();
-    engine.CreateLevel(state.range(0));
-    for (int i = 0; i < 2000; ++i) {  // let the customers come in
-        engine.Update(GAMEKEY_NONE, -1, -1);
-    }
+    const int level = static_cast<int>(state.range(0));
+    auto startLevel = [&engine, level]() {
+        engine.ClearLevel();
+        engine.CreateLevel(level);
+        for (int i = 0; i < 2000; ++i) {  // let the customers come in
+            engine.Update(GAMEKEY_NONE, -1, -1);
+        }
+    };
+    startLevel();
     for (auto _ : state) {
-        engine.Update(GAMEKEY_NONE, -1, -1);
+        const GameState played = engine.Update(GAMEKEY_NONE, -1, -1);
         engine.Show();
+        // The shell stops a level once it is won or lost; so does the benchmark.
+        if (played != GAMESTATE_RUNNING && played != GAMESTATE_CLOSING) {
+            state.PauseTiming();
+            startLevel();
+            state.ResumeTiming();
+        }
     }
     Gameengine::Release();
     delete soundplayer;
@@ -163,14 +180,151 @@ void BM_LevelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelFrame)->Arg(0)->Arg(19);
 
+// ---- The scenes: the whole frame against its drawing alone --------------
+//
+// Frame/<scene>: the whole frame as the game makes it. Floor/<scene>: the
+// same frame's drawing calls, recorded once and replayed with nothing else
+// around them. Unit: one full-screen colour-keyed blit, the cost every
+// screen has to pay at least once. The ratios are printed after the table.
+
+void BM_SceneFrame(benchmark::State& state, int kind) {
+    BenchScene scene(kind);
+    if (!scene.Build()) {
+        state.SkipWithError(scene.Error().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        // A level frame moves the scene on: rebuild it, untimed, before it
+        // stops being the scene it was built to be.
+        if (scene.FramesLeft() == 0) {
+            state.PauseTiming();
+            if (!scene.Rebuild()) {
+                state.SkipWithError(scene.Error().c_str());
+                break;
+            }
+            state.ResumeTiming();
+        }
+        scene.Frame();
+    }
+}
+
+void BM_SceneFloor(benchmark::State& state, int kind) {
+    BenchScene scene(kind);
+    if (!scene.Build()) {
+        state.SkipWithError(scene.Error().c_str());
+        return;
+    }
+    scene.Frame();  // SDL maps each picture to the screen on its first blit
+    const std::vector<DrawCall> calls = scene.RecordFrame();
+    if (!scene.Holds()) {
+        state.SkipWithError("the recorded frame did not show the whole scene");
+        return;
+    }
+    for (auto _ : state) {
+        BenchScene::Replay(calls);
+    }
+    state.counters["calls"] = static_cast<double>(calls.size());
+}
+
+void BM_FullScreenKeyedBlit(benchmark::State& state) {
+    BenchScene scene(BENCH_SCENE_INTRO);
+    if (!scene.Build()) {
+        state.SkipWithError(scene.Error().c_str());
+        return;
+    }
+    SDL_Surface* picture = loadImage(Shell::PicturePath(SHELL_PICTURE_INTRO));
+    if (!picture || picture->w != SCREEN_WIDTH || picture->h != SCREEN_HEIGHT ||
+        !(picture->flags & SDL_SRCCOLORKEY)) {
+        state.SkipWithError("the intro picture is not a full-screen keyed picture");
+    } else {
+        for (auto _ : state) {
+            blitSurface(picture, scene.GetScreen(), 0, 0, 0, 0, picture->w, picture->h);
+        }
+    }
+    if (picture) {
+        SDL_FreeSurface(picture);
+    }
+}
+
+const char* const UNIT_NAME = "Unit/fullscreen_keyed_blit";
+
+std::string frameName(int kind) {
+    return std::string("Frame/") + BenchScene::Name(kind);
+}
+
+std::string floorName(int kind) {
+    return std::string("Floor/") + BenchScene::Name(kind);
+}
+
+// The console table, then each scene's frame against its floor and the unit.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        // With --benchmark_repetitions the median stands for the benchmark.
+        for (const Run& run : runs) {
+            if (run.error_occurred) {
+                continue;
+            }
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                cpuNs[name] = run.GetAdjustedCPUTime();
+                medians.insert(name);
+            } else if (run.run_type == Run::RT_Iteration && medians.count(name) == 0) {
+                cpuNs[name] = run.GetAdjustedCPUTime();
+            }
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto found = [this](const std::string& name) {
+            const auto it = cpuNs.find(name);
+            return it == cpuNs.end() ? 0.0 : it->second;
+        };
+        const double unit = found(UNIT_NAME);
+        bool header = false;
+        for (int kind = 0; kind < BENCH_SCENE_COUNT; ++kind) {
+            const double frame = found(frameName(kind));
+            const double floor = found(floorName(kind));
+            if (frame <= 0 || floor <= 0) {
+                continue;
+            }
+            if (!header) {
+                printf("\n%-20s %12s %12s %12s %12s\n", "scene", "frame cpu ns", "floor cpu ns",
+                       "frame/floor", "frame/unit");
+                header = true;
+            }
+            printf("%-20s %12.0f %12.0f %12.2f", BenchScene::Name(kind), frame, floor,
+                   frame / floor);
+            if (unit > 0) {
+                printf(" %12.2f", frame / unit);
+            }
+            printf("\n");
+        }
+        if (header && unit > 0) {
+            printf("unit: %.0f ns per full-screen colour-keyed blit\n", unit);
+        }
+    }
+
+  private:
+    std::map<std::string, double> cpuNs;
+    std::set<std::string> medians;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // The benchmark, unlike the game, may pick SDL's headless drivers itself.
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    for (int kind = 0; kind < BENCH_SCENE_COUNT; ++kind) {
+        benchmark::RegisterBenchmark(frameName(kind).c_str(), BM_SceneFrame, kind);
+        benchmark::RegisterBenchmark(floorName(kind).c_str(), BM_SceneFloor, kind);
+    }
+    benchmark::RegisterBenchmark(UNIT_NAME, BM_FullScreenKeyedBlit);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

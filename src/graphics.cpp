@@ -8,6 +8,21 @@
 const char* const FONT_PATH = "./assets/font/shlop.ttf";
 
 static TTF_Font* font = nullptr;
+static std::vector<DrawCall>* pDrawLog = nullptr;
+
+static void recordText(SDL_Surface* dst, const char* text, int x, int y, const SDL_Color& colour) {
+    if (!pDrawLog) {
+        return;
+    }
+    DrawCall call;
+    call.pDestination = dst;
+    call.destinationRect = {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+    call.text = text;
+    call.red = colour.r;
+    call.green = colour.g;
+    call.blue = colour.b;
+    pDrawLog->push_back(call);
+}
 
 static void setMagentaKey(SDL_Surface* surface) {
     if (surface) {
@@ -38,6 +53,7 @@ void blitSurface(SDL_Surface* src, SDL_Surface* dst, int sx, int sy, int dx, int
                         static_cast<Uint16>(h)};
     SDL_Rect dstRect = {static_cast<Sint16>(dx), static_cast<Sint16>(dy), static_cast<Uint16>(w),
                         static_cast<Uint16>(h)};
+    recordBlit(src, &srcRect, dst, dstRect);
     SDL_UpperBlit(src, &srcRect, dst, &dstRect);
 }
 
@@ -48,6 +64,7 @@ void drawText(SDL_Surface* dst, const char* text, int x, int y, int r, int g, in
         return;
     }
     SDL_Color colour = {static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b), 0};
+    recordText(dst, text, x, y, colour);
     SDL_Surface* rendered = TTF_RenderText_Blended(font, text, colour);
     if (!rendered) {
         return;
@@ -79,4 +96,24 @@ void closeFont() {
     if (TTF_WasInit()) {
         TTF_Quit();
     }
+}
+
+void setDrawLog(std::vector<DrawCall>* pLog) {
+    pDrawLog = pLog;
+}
+
+void recordBlit(SDL_Surface* pSource, const SDL_Rect* pSourceRect, SDL_Surface* pDestination,
+                const SDL_Rect& destinationRect) {
+    if (!pDrawLog) {
+        return;
+    }
+    DrawCall call;
+    call.pSource = pSource;
+    call.wholeSource = pSourceRect == nullptr;
+    if (pSourceRect) {
+        call.sourceRect = *pSourceRect;
+    }
+    call.pDestination = pDestination;
+    call.destinationRect = destinationRect;
+    pDrawLog->push_back(call);
 }

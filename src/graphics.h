@@ -3,6 +3,7 @@
 #define DUSKLICK_GRAPHICS_H
 
 #include <string>
+#include <vector>
 
 #include "SDL.h"
 
@@ -25,5 +26,27 @@ void drawText(SDL_Surface* dst, const char* text, int x, int y, int r, int g, in
 // Starts SDL_ttf and opens the shared font; closeFont undoes both.
 void initFont();
 void closeFont();
+
+// One drawing call as blitSurface, drawText or Sprite::Draw made it, so that
+// benchmarks and tools can replay a frame's drawing without the game.
+struct DrawCall {
+    SDL_Surface* pSource = nullptr;  // the picture; null for a text
+    bool wholeSource = false;        // the whole picture rather than sourceRect
+    SDL_Rect sourceRect = {0, 0, 0, 0};
+    SDL_Surface* pDestination = nullptr;
+    SDL_Rect destinationRect = {0, 0, 0, 0};  // as asked for, before SDL clips it
+    std::string text;                         // a text, drawn in red, green, blue
+    Uint8 red = 0;
+    Uint8 green = 0;
+    Uint8 blue = 0;
+};
+
+// While a log is set, every drawing call is appended to it; null stops the
+// recording. The log stays the caller's.
+void setDrawLog(std::vector<DrawCall>* pLog);
+// How a blit made outside this unit reports itself; pSourceRect null for the
+// whole picture. Does nothing while no log is set.
+void recordBlit(SDL_Surface* pSource, const SDL_Rect* pSourceRect, SDL_Surface* pDestination,
+                const SDL_Rect& destinationRect);
 
 #endif

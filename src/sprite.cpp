@@ -71,5 +71,6 @@ void Sprite::Draw(SDL_Surface* pDestination) {
             break;
     }
     SDL_Rect dstRect = {static_cast<Sint16>(left), static_cast<Sint16>(top), 0, 0};
+    recordBlit(pSurface, nullptr, pDestination, dstRect);
     SDL_UpperBlit(pSurface, nullptr, pDestination, &dstRect);
 }

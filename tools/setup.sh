@@ -10,6 +10,8 @@ packages=(
     libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2.0-dev libsdl-mixer1.2-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev clang-format
+    # frame costs: instructions per frame counted by callgrind (tools/frame_cost.sh)
+    valgrind
     # fuzzing (tools/fuzz.sh): clang with the libFuzzer and sanitizer runtimes
     clang-14 libclang-rt-14-dev
     # end-to-end tests: a virtual display, real mouse events, screenshots, window-close requests

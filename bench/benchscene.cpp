@@ -1,0 +1,441 @@
+#include "benchscene.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "customer.h"
+#include "floattext.h"
+#include "gamescene.h"
+#include "leveldata.h"
+#include "machinetimebased.h"
+#include "player.h"
+#include "popup.h"
+#include "product.h"
+#include "randomseed.h"
+#include "selector.h"
+#include "shell.h"
+
+namespace {
+
+const char* const sceneNames[BENCH_SCENE_COUNT] = {
+    /* BENCH_SCENE_BUSIEST_LEVEL          */ "busiest_level",
+    /* BENCH_SCENE_PAUSE_MENU             */ "pause_menu",
+    /* BENCH_SCENE_INTRO                  */ "intro",
+    /* BENCH_SCENE_BUSIEST_LEVEL_IN_SHELL */ "busiest_level_shell",
+};
+
+const int BUSIEST_LEVEL = LAST_LEVEL;  // every machine, every upgrade, five-item orders
+const int ORDER_ITEMS = 5;
+const int FIRST_CONE_MACHINE = 11;
+const int SECOND_CONE_MACHINE = 10;
+const int FIRST_SCOOP_MACHINE = 4;
+const int SECOND_SCOOP_MACHINE = 5;
+const int COVER_MACHINE = 9;
+const int TOPPING_MACHINE = 6;
+const int FIRST_MACHINE_PLACE = 4;
+const int FRAME_LIMIT = 2000;            // no step of the set-up takes this long in the game
+const int PAUSE_MENU_LEAD_FRAMES = 100;  // customers come in before the pause
+
+// Joystick buttons, as the shell reads them.
+const int BUTTON_MENU = 1;
+const int BUTTON_SELECT = 2;
+const int NO_BUTTON = -1;
+
+// A touch inside each place's touch box.
+const int placeTouch[placesCount][2] = {
+    {70, 60},   {125, 60},  {180, 60}, {238, 60}, {267, 95}, {267, 130},
+    {267, 170}, {212, 195}, {90, 185}, {44, 180}, {44, 136}, {44, 100},
+};
+
+// The selector's arrows by option slot: left, right, up, down.
+const GameKey slotKeys[4] = {GAMEKEY_LEFT, GAMEKEY_RIGHT, GAMEKEY_UP, GAMEKEY_DOWN};
+
+// Every reseed of the game reads this, so a build replays exactly.
+unsigned int nextSeed = 1;
+unsigned int scriptedSeed() {
+    return nextSeed++;
+}
+
+// The engine and the sound player talk on every step of the set-up; the
+// figures and the reports stay readable without them.
+int savedStdout = -1;
+int savedStderr = -1;
+
+void silence() {
+    fflush(stdout);
+    fflush(stderr);
+    savedStdout = dup(STDOUT_FILENO);
+    savedStderr = dup(STDERR_FILENO);
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, STDOUT_FILENO);
+    dup2(devNull, STDERR_FILENO);
+    close(devNull);
+}
+
+void speak() {
+    fflush(stdout);
+    fflush(stderr);
+    dup2(savedStdout, STDOUT_FILENO);
+    dup2(savedStderr, STDERR_FILENO);
+    close(savedStdout);
+    close(savedStderr);
+}
+
+Customer* customerAt(int place) {
+    Actor* actor = scene::GetPlace(place)->pActor;
+    if (!actor || actor->GetActorType() != ACTOR_CUSTOMER) {
+        return nullptr;
+    }
+    return static_cast<Customer*>(actor);
+}
+
+std::vector<enIngredientType> heldList() {
+    const Product* held = scene::GetPlayer()->GetProduct();
+    return held ? held->GetList() : std::vector<enIngredientType>();
+}
+
+}  // namespace
+
+const char* BenchScene::Name(int kind) {
+    assert(kind >= 0 && kind < BENCH_SCENE_COUNT);
+    return sceneNames[kind];
+}
+
+BenchScene::BenchScene(int kind) : kind(kind) {
+    assert(kind >= 0 && kind < BENCH_SCENE_COUNT);
+}
+
+BenchScene::~BenchScene() {
+    if (pShell) {
+        silence();
+        delete pShell;
+        speak();
+    }
+    RandomSeed::SetSource(nullptr);
+}
+
+bool BenchScene::Fail(const std::string& why) {
+    error = why;
+    return false;
+}
+
+bool BenchScene::Build() {
+    assert(this);
+    assert(!pShell);
+    silence();
+    pShell = new Shell(Shell::Timing{0, 0});
+    const int status = pShell->Startup();
+    bool built = status == 0;
+    if (!built) {
+        Fail("the shell did not start (status " + std::to_string(status) +
+             "); run from the build tree");
+    } else if (IsLevel()) {
+        // The payment text is the first thing to go: learn once how many
+        // frames a fresh build keeps everything up, then build afresh.
+        built = BuildBusiestLevel();
+        window = 0;
+        while (built && window < FRAME_LIMIT) {
+            Frame();
+            if (!Holds()) {
+                break;
+            }
+            ++window;
+        }
+        if (built && window == 0) {
+            built = Fail("the busiest level does not last a single frame");
+        }
+        built = built && BuildBusiestLevel();
+    } else if (kind == BENCH_SCENE_PAUSE_MENU) {
+        built = BuildPauseMenu();
+    } else {
+        framesLeft = INT_MAX;  // the intro stays as it is
+    }
+    speak();
+    return built;
+}
+
+bool BenchScene::Rebuild() {
+    assert(this);
+    assert(pShell);
+    if (!IsLevel()) {
+        framesLeft = INT_MAX;
+        return Holds();
+    }
+    silence();
+    const bool built = BuildBusiestLevel();
+    speak();
+    return built;
+}
+
+void BenchScene::ShellFrame(int button) {
+    pShell->BeginInput();
+    if (button != NO_BUTTON) {
+        SDL_Event event = {};
+        event.type = SDL_JOYBUTTONDOWN;
+        event.jbutton.button = static_cast<Uint8>(button);
+        pShell->FeedEvent(event);
+    }
+    pShell->HandleStick(0, 0);
+    pShell->FinishFrame();
+}
+
+void BenchScene::Step(int key, int x, int y) {
+    pShell->GetGameengine()->Update(static_cast<GameKey>(key), x, y);
+}
+
+void BenchScene::Touch(int place) {
+    Step(GAMEKEY_NONE, placeTouch[place][0], placeTouch[place][1]);
+}
+
+bool BenchScene::Choose(int type) {
+    if (!scene::IsSelectorVisible()) {
+        return Fail("the selector is closed; wanted type " + std::to_string(type));
+    }
+    for (int slot = 0; slot < 4; ++slot) {
+        if (scene::GetSelector()->GetOption(slot) == type) {
+            Step(slotKeys[slot]);
+            return true;
+        }
+    }
+    return Fail("the open selector does not offer type " + std::to_string(type));
+}
+
+bool BenchScene::WaitFor(int place) {
+    auto* machine = static_cast<MachineTimeBased*>(scene::GetPlace(place)->pActor);
+    for (int i = 0; i < FRAME_LIMIT && machine->IsBusy(); ++i) {
+        Step(GAMEKEY_NONE);
+    }
+    return !machine->IsBusy() ||
+           Fail("the machine at place " + std::to_string(place) + " never finished");
+}
+
+bool BenchScene::TakeFiveItemOrder(int place) {
+    Customer* customer = customerAt(place);
+    if (!customer || customer->HasOrdered()) {
+        return Fail("no customer waits to order at place " + std::to_string(place));
+    }
+    // The order draws its size first from the seed it is given: pick the next
+    // seed that gives five items.
+    unsigned int seed = nextSeed;
+    for (;; ++seed) {
+        srand(seed);
+        if (Leveldata::GetOrderDifficultyIndex(rand()) == ORDER_ITEMS) {
+            break;
+        }
+    }
+    nextSeed = seed;
+    Touch(place);
+    const Product* order = customer->GetOrder();
+    if (!order || order->GetList().size() != static_cast<size_t>(ORDER_ITEMS)) {
+        return Fail("the customer at place " + std::to_string(place) + " did not order five items");
+    }
+    return true;
+}
+
+bool BenchScene::BuildBusiestLevel() {
+    nextSeed = 1;
+    RandomSeed::SetSource(scriptedSeed);
+    Gameengine* engine = pShell->GetGameengine();
+    if (pShell->GetScreenState() == SCREEN_INTRO) {
+        ShellFrame(BUTTON_SELECT);  // Play
+    }
+    engine->ClearLevel();
+    engine->CreateLevel(BUSIEST_LEVEL);
+
+    // Four customers at the counter, each asked for a five-item order.
+    for (int i = 0; i < FRAME_LIMIT && scene::GetCustomerCount() < CUSTOMER_PLACE_COUNT; ++i) {
+        Step(GAMEKEY_NONE);
+    }
+    for (int place : customerPlaces) {
+        if (!TakeFiveItemOrder(place)) {
+            return false;
+        }
+    }
+    const int servedPlace = customerPlaces[0];
+    const std::vector<enIngredientType> order = customerAt(servedPlace)->GetOrder()->GetList();
+    // A five-item order: a double cone, two scoops, a cover and a topping.
+    if (GetScoopCapacity(order[0]) != 2) {
+        return Fail("a five-item order without a double cone");
+    }
+
+    // The first customer's ice cream: its double cone baked in one cone
+    // machine while the other bakes a plain cone that leaves a finished
+    // product waiting in the first scoop machine, for the swap at the end.
+    Touch(FIRST_CONE_MACHINE);
+    if (!Choose(order[0])) {
+        return false;
+    }
+    Touch(SECOND_CONE_MACHINE);
+    if (!Choose(INGREDIENT_CONE_1) || !WaitFor(SECOND_CONE_MACHINE)) {
+        return false;
+    }
+    Touch(SECOND_CONE_MACHINE);
+    Touch(FIRST_SCOOP_MACHINE);
+    if (!Choose(INGREDIENT_SCOOP_1) || !WaitFor(FIRST_CONE_MACHINE)) {
+        return false;
+    }
+    Touch(FIRST_CONE_MACHINE);
+    Touch(SECOND_SCOOP_MACHINE);
+    if (!Choose(order[1]) || !Choose(order[2]) || !WaitFor(SECOND_SCOOP_MACHINE)) {
+        return false;
+    }
+    Touch(SECOND_SCOOP_MACHINE);
+    Touch(COVER_MACHINE);
+    if (!Choose(order[3])) {
+        return false;
+    }
+    Touch(TOPPING_MACHINE);
+    if (!Choose(order[4])) {
+        return false;
+    }
+    if (heldList() != order) {
+        return Fail("the first customer's ice cream did not come out as ordered");
+    }
+
+    // A double cone for the selector and a plain cone left on show in the
+    // second cone machine; the first scoop machine must be done for the swap.
+    Touch(FIRST_CONE_MACHINE);
+    if (!Choose(INGREDIENT_DOUBLE_CONE_1)) {
+        return false;
+    }
+    Touch(SECOND_CONE_MACHINE);
+    if (!Choose(INGREDIENT_CONE_2) || !WaitFor(FIRST_CONE_MACHINE) ||
+        !WaitFor(SECOND_CONE_MACHINE) || !WaitFor(FIRST_SCOOP_MACHINE)) {
+        return false;
+    }
+
+    // Served: the payment text rises from here on, and the customer leaves.
+    Touch(servedPlace);
+    if (!scene::GetFloattext()->IsVisible()) {
+        return Fail("serving the first customer showed no payment");
+    }
+    Touch(FIRST_CONE_MACHINE);  // the double cone into the hands
+    for (int i = 0; i < FRAME_LIMIT; ++i) {
+        const Customer* next = customerAt(servedPlace);
+        if (next && !next->IsLeaving()) {
+            break;
+        }
+        Step(GAMEKEY_NONE);
+    }
+    // The newcomer may take any free place; it is the one without an order.
+    int newcomer = -1;
+    for (int place : customerPlaces) {
+        const Customer* customer = customerAt(place);
+        if (customer && !customer->HasOrdered() && !customer->IsLeaving()) {
+            newcomer = place;
+        }
+    }
+    if (newcomer < 0 || !TakeFiveItemOrder(newcomer)) {
+        return Fail("no newcomer took the served customer's place");
+    }
+
+    // The swap: the double cone goes into the selector, the finished cone
+    // and scoop into the hands; the first of two scoops is only previewed.
+    Touch(FIRST_SCOOP_MACHINE);
+    if (!Choose(INGREDIENT_SCOOP_2)) {
+        return false;
+    }
+    framesLeft = window;
+    return Holds() || Fail("the busiest level is not complete after its set-up");
+}
+
+bool BenchScene::BuildPauseMenu() {
+    ShellFrame(BUTTON_SELECT);  // Play
+    for (int i = 0; i < PAUSE_MENU_LEAD_FRAMES; ++i) {
+        ShellFrame(NO_BUTTON);
+    }
+    ShellFrame(BUTTON_MENU);
+    framesLeft = INT_MAX;  // the popup stays until answered
+    return Holds() || Fail("the pause menu did not open");
+}
+
+bool BenchScene::IsLevel() const {
+    return kind == BENCH_SCENE_BUSIEST_LEVEL || kind == BENCH_SCENE_BUSIEST_LEVEL_IN_SHELL;
+}
+
+void BenchScene::Frame() {
+    assert(this);
+    if (kind == BENCH_SCENE_BUSIEST_LEVEL) {
+        Gameengine* engine = pShell->GetGameengine();
+        engine->Update(GAMEKEY_NONE, -1, -1);
+        engine->Show();
+    } else {
+        ShellFrame(NO_BUTTON);
+    }
+    if (framesLeft > 0) {
+        --framesLeft;
+    }
+}
+
+bool BenchScene::Holds() const {
+    assert(this);
+    if (!pShell) {
+        return false;
+    }
+    switch (kind) {
+        case BENCH_SCENE_PAUSE_MENU:
+            return pShell->GetScreenState() == SCREEN_POPUP &&
+                   pShell->GetPopup()->GetKind() == POPUP_PAUSE;
+        case BENCH_SCENE_INTRO:
+            return pShell->GetScreenState() == SCREEN_INTRO;
+        case BENCH_SCENE_BUSIEST_LEVEL_IN_SHELL:
+            if (pShell->GetScreenState() != SCREEN_PLAYING) {
+                return false;
+            }
+            break;
+        default:
+            break;
+    }
+    for (int place = FIRST_MACHINE_PLACE; place < placesCount; ++place) {
+        if (!scene::GetPlace(place)->pActor) {
+            return false;
+        }
+    }
+    for (int place : customerPlaces) {
+        const Customer* customer = customerAt(place);
+        if (!customer || customer->IsLeaving() || !customer->GetOrder() ||
+            customer->GetOrder()->GetList().size() != static_cast<size_t>(ORDER_ITEMS) ||
+            !customer->GetBubbleSprite()->IsVisible()) {
+            return false;
+        }
+    }
+    const Selector* selector = scene::GetSelector();
+    const Product* inSelector = selector->PeekProduct();
+    return scene::IsSelectorVisible() && inSelector &&
+           GetScoopCapacity(inSelector->GetList().front()) == 2 &&
+           selector->GetProductSprite(1)->IsVisible() && scene::GetPlayer()->GetProduct() &&
+           scene::GetFloattext()->IsVisible();
+}
+
+std::vector<DrawCall> BenchScene::RecordFrame() {
+    assert(this);
+    std::vector<DrawCall> calls;
+    setDrawLog(&calls);
+    Frame();
+    setDrawLog(nullptr);
+    return calls;
+}
+
+void BenchScene::Replay(const std::vector<DrawCall>& calls) {
+    for (const DrawCall& call : calls) {
+        if (!call.pSource) {
+            drawText(call.pDestination, call.text.c_str(), call.destinationRect.x,
+                     call.destinationRect.y, call.red, call.green, call.blue);
+            continue;
+        }
+        // SDL clips both rectangles in place: hand it copies.
+        SDL_Rect source = call.sourceRect;
+        SDL_Rect destination = call.destinationRect;
+        SDL_UpperBlit(call.pSource, call.wholeSource ? nullptr : &source, call.pDestination,
+                      &destination);
+    }
+}
+
+SDL_Surface* BenchScene::GetScreen() const {
+    return pShell ? pShell->GetScreen() : nullptr;
+}

@@ -1,0 +1,259 @@
+#!/usr/bin/python3
+"""End to end for the installed game: `cmake --install` into a temporary
+prefix, check the tree and validate its desktop entry and AppStream
+metadata, move the prefix elsewhere, then start the installed launcher from
+an unrelated working directory in a real X window (Xvfb) until the intro
+menu shows, and close the window the way a window manager does.
+
+Every wait polls for something observable with a timeout.
+"""
+import argparse
+import configparser
+import filecmp
+import importlib.util
+import os
+import shutil
+import stat
+import struct
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ElementTree
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+_spec = importlib.util.spec_from_file_location("intro_e2e", os.path.join(HERE, "e2e", "intro_e2e.py"))
+e2e = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(e2e)
+fail = e2e.fail
+
+ICON_SIZES = (32, 64, 128, 256)
+
+
+def run(args, **kwargs):
+    return subprocess.run(args, capture_output=True, text=True, **kwargs)
+
+
+def check_tools():
+    for tool in ("desktop-file-validate", "appstreamcli", "Xvfb", "xdotool"):
+        if shutil.which(tool) is None:
+            fail(f"{tool} is not installed (tools/setup.sh installs it)")
+    e2e.check_imagemagick()
+
+
+def install(cmake, build, prefix):
+    result = run([cmake, "--install", build, "--prefix", prefix])
+    if result.returncode != 0:
+        fail(f"cmake --install failed:\n{result.stdout}\n{result.stderr}")
+    print(f"installed into {prefix}", flush=True)
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        fail(f"{path} is not a PNG")
+    return struct.unpack(">II", head[16:24])
+
+
+def is_executable(path):
+    mode = os.stat(path).st_mode
+    return stat.S_ISREG(mode) and mode & stat.S_IXUSR and mode & stat.S_IXOTH
+
+
+def all_files(root):
+    found = []
+    for folder, _, files in os.walk(root):
+        found += [os.path.relpath(os.path.join(folder, f), root) for f in files]
+    return sorted(found)
+
+
+def check_tree(prefix, assets, app_id):
+    """Everything lands where a desktop looks for it, and nothing is half copied."""
+    launcher = os.path.join(prefix, "bin/dusklick")
+    game = os.path.join(prefix, "libexec/dusklick/dusklick")
+    for path in (launcher, game):
+        if not os.path.isfile(path) or not is_executable(path):
+            fail(f"{path} is missing or not executable for everyone")
+    with open(launcher, "rb") as f:
+        if not f.readline().startswith(b"#!/bin/sh"):
+            fail("the launcher is not a /bin/sh script")
+    syntax = run(["sh", "-n", launcher])
+    if syntax.returncode != 0:
+        fail(f"the launcher does not parse: {syntax.stderr}")
+    with open(game, "rb") as f:
+        if f.read(4) != b"\x7fELF":
+            fail(f"{game} is not the game binary")
+
+    installed = os.path.join(prefix, "share/dusklick/assets")
+    wanted = all_files(assets)
+    got = all_files(installed) if os.path.isdir(installed) else []
+    if got != wanted:
+        fail(f"installed assets differ from the build's: missing {sorted(set(wanted) - set(got))}, "
+             f"extra {sorted(set(got) - set(wanted))}")
+    _, mismatch, errors = filecmp.cmpfiles(assets, installed, wanted, shallow=False)
+    if mismatch or errors:
+        fail(f"installed assets differ in content: {mismatch + errors}")
+
+    for size in ICON_SIZES:
+        icon = os.path.join(prefix, f"share/icons/hicolor/{size}x{size}/apps/dusklick.png")
+        if not os.path.isfile(icon):
+            fail(f"{icon} is missing")
+        if png_size(icon) != (size, size):
+            fail(f"{icon} is {png_size(icon)}, not {size}x{size}")
+
+    desktop = os.path.join(prefix, "share/applications/dusklick.desktop")
+    metainfo = os.path.join(prefix, f"share/metainfo/{app_id}.metainfo.xml")
+    for path in (desktop, metainfo):
+        if not os.path.isfile(path):
+            fail(f"{path} is missing")
+    print(f"tree complete: launcher, game, {len(wanted)} asset files, "
+          f"{len(ICON_SIZES)} icons, desktop entry, metainfo", flush=True)
+    return launcher, desktop, metainfo
+
+
+def validate(prefix, desktop, metainfo, app_id):
+    result = run(["desktop-file-validate", desktop])
+    if result.returncode != 0 or (result.stdout + result.stderr).strip():
+        fail(f"desktop-file-validate {desktop}:\n{result.stdout}{result.stderr}")
+    result = run(["appstreamcli", "validate", "--no-net", "--no-color", metainfo])
+    report = result.stdout + result.stderr
+    if result.returncode != 0 or any(line.startswith(("E:", "W:")) for line in report.splitlines()):
+        fail(f"appstreamcli validate {metainfo}:\n{report}")
+    print("desktop-file-validate and appstreamcli validate passed", flush=True)
+
+    # The desktop entry, the metadata and the icons have to name each other.
+    entry = configparser.ConfigParser(interpolation=None)
+    entry.optionxform = str
+    entry.read(desktop, encoding="utf-8")
+    section = entry["Desktop Entry"]
+    categories = section.get("Categories", "").split(";")
+    if "Game" not in categories or "ArcadeGame" not in categories:
+        fail(f"desktop entry categories are {section.get('Categories')!r}")
+    if section.get("Exec", "").split()[0] != "dusklick":
+        fail(f"desktop entry runs {section.get('Exec')!r}, not the launcher")
+    icon_name = section.get("Icon")
+    if not os.path.isfile(os.path.join(prefix, f"share/icons/hicolor/64x64/apps/{icon_name}.png")):
+        fail(f"desktop entry icon {icon_name!r} is not installed")
+
+    component = ElementTree.parse(metainfo).getroot()
+    if component.findtext("id") != app_id:
+        fail(f"metainfo id is {component.findtext('id')!r}, not {app_id!r}")
+    launchable = component.findtext("launchable[@type='desktop-id']")
+    if launchable != os.path.basename(desktop):
+        fail(f"metainfo launches {launchable!r}, not {os.path.basename(desktop)!r}")
+    if component.findtext("icon[@type='stock']") != icon_name:
+        fail(f"metainfo icon is {component.findtext('icon')!r}, the desktop entry's {icon_name!r}")
+    if component.findtext("provides/binary") != "dusklick":
+        fail("metainfo does not provide the dusklick binary")
+    print(f"desktop entry, metainfo ({app_id}) and icon '{icon_name}' agree", flush=True)
+
+
+def check_launcher_refusals(launcher, workdir):
+    """Bad arguments end the launcher before any game starts; the game itself takes none."""
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "DUSKLICK_SCALE")}
+    for args in (["--bogus"], ["--scale"], ["--scale", "0"], ["--scale", "two"], ["--scale=9"]):
+        result = run([launcher, *args], cwd=workdir, env=env, timeout=10)
+        if result.returncode != 2 or "usage: dusklick" not in result.stderr:
+            fail(f"dusklick {' '.join(args)} ended with {result.returncode}: {result.stderr!r}")
+    env["DUSKLICK_SCALE"] = "huge"
+    result = run([launcher], cwd=workdir, env=env, timeout=10)
+    if result.returncode != 2:
+        fail(f"DUSKLICK_SCALE=huge ended with {result.returncode}, not 2")
+    print("the launcher refuses bad arguments with status 2", flush=True)
+
+
+def check_lonely_launcher(launcher, tmp):
+    """A launcher copied away from its tree says so instead of starting a game without data."""
+    lonely = os.path.join(tmp, "lonely", "bin")
+    os.makedirs(lonely)
+    copy = shutil.copy2(launcher, lonely)
+    result = run([copy], cwd=tmp, timeout=10)
+    if result.returncode != 1 or "no game data" not in result.stderr:
+        fail(f"a launcher without its tree ended with {result.returncode}: {result.stderr!r}")
+    print("a launcher without its tree stops with status 1", flush=True)
+
+
+class Launched(e2e.Game):
+    """The game as started through the installed launcher, with arguments."""
+
+    def __init__(self, argv, workdir, xserver, log):
+        self.env = dict(os.environ)
+        self.env.pop("SDL_VIDEODRIVER", None)  # a real X window, not the dummy driver
+        self.env.pop("DUSKLICK_SCALE", None)
+        self.env["SDL_AUDIODRIVER"] = "dummy"
+        self.env["DISPLAY"] = xserver.display
+        self.log = log
+        self.proc = subprocess.Popen(argv, cwd=workdir, env=self.env,
+                                     stdout=log, stderr=subprocess.STDOUT)
+        self.window = None
+
+
+def play_until_intro_and_close(argv, workdir, assets, xserver, log, what):
+    intro_play = e2e.intro_with(assets, "introbutton_play.bmp", 25, 110)
+    game = Launched(argv, workdir, xserver, log)
+    try:
+        game.find_window()
+        shot = game.wait_for_picture("the intro with Play highlighted", intro_play, timeout=20)
+        if shot.mean_brightness() < 10:
+            fail("the intro is black")
+        print(f"{what}: the intro shows", flush=True)
+        game.request_close()
+        status = game.wait_exit(timeout=10)
+        if status != 0:
+            fail(f"{what}: closing the window ended with status {status}, not 0")
+        print(f"{what}: window close ended the game with status 0", flush=True)
+    finally:
+        game.kill()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cmake", required=True)
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--assets", required=True)
+    parser.add_argument("--app-id", required=True)
+    args = parser.parse_args()
+    check_tools()
+    build = os.path.abspath(args.build)
+    assets = os.path.abspath(args.assets)
+    logs = os.path.join(build, "install-e2e")
+    os.makedirs(logs, exist_ok=True)
+
+    # Spaces in every path: the launcher has to quote what it builds.
+    with tempfile.TemporaryDirectory(prefix="dusklick install ") as tmp:
+        first = os.path.join(tmp, "first prefix")
+        install(args.cmake, build, first)
+        check_tree(first, assets, args.app_id)
+
+        # Move the whole tree: the launcher must find its game relative to itself.
+        prefix = os.path.join(tmp, "moved prefix")
+        os.rename(first, prefix)
+        launcher, desktop, metainfo = check_tree(prefix, assets, args.app_id)
+        validate(prefix, desktop, metainfo, args.app_id)
+
+        elsewhere = os.path.join(tmp, "some other folder")
+        os.makedirs(elsewhere)
+        check_launcher_refusals(launcher, elsewhere)
+        check_lonely_launcher(launcher, tmp)
+
+        # The way a desktop or a shell usually reaches it: a symlink on PATH.
+        links = os.path.join(tmp, "on path")
+        os.makedirs(links)
+        linked = os.path.join(links, "dusklick")
+        os.symlink(launcher, linked)
+
+        xserver = e2e.Xserver()
+        try:
+            e2e.GAME_LOG[0] = os.path.join(logs, "game-output.txt")
+            with open(e2e.GAME_LOG[0], "wb") as log:
+                play_until_intro_and_close([launcher], elsewhere, assets, xserver, log,
+                                           "installed launcher")
+                play_until_intro_and_close([linked], elsewhere, assets, xserver, log,
+                                           "launcher through a symlink")
+        finally:
+            xserver.stop()
+    print("install e2e: all checks passed")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,245 @@
+// A thousand levels built and torn down through the engine, each left in a
+// different mess: customers served, products thrown away, products abandoned
+// in the machines, in the selector and in the player's hands. The resident
+// memory must not grow once the caches are warm, and LeakSanitizer (in the
+// sanitizer build) checks that everything was freed at the end.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "SDL_mixer.h"
+#include "autoplayer.h"
+#include "gamescene.h"
+#include "graphics.h"
+#include "leveldata.h"
+#include "machinetimebased.h"
+#include "player.h"
+#include "randomseed.h"
+#include "selector.h"
+#include "soundplayer.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's quarantine keeps freed blocks resident on purpose, so the
+// resident size says nothing there; LeakSanitizer does the checking.
+const bool RESIDENT_SIZE_MEANINGFUL = false;
+#else
+const bool RESIDENT_SIZE_MEANINGFUL = true;
+#endif
+const int CYCLES = 1000;
+// Every level with every kind of mess once before the first measurement.
+const int WARM_UP_CYCLES = 100;
+const long ALLOWED_GROWTH = 1024 * 1024;
+
+const int CONE_MACHINE = 10;  // in every level
+const int SCOOP_MACHINE = 5;  // in every level
+const int TRASHCAN = 7;       // in every level
+const int MACHINE_FRAMES_MAX = 200;
+const int SERVE_FRAMES_MAX = 1500;
+
+enum Mess {
+    MESS_SERVED = 0,       // a customer served, the rest as the player left it
+    MESS_TRASHED = 1,      // a cone baked, picked up and thrown away
+    MESS_IN_MACHINES = 2,  // a finished cone and one still baking
+    MESS_IN_SELECTOR = 3,  // a cone waiting in the selector for its scoop
+    MESS_IN_HANDS = 4,     // a cone in the player's hands
+    MESS_COUNT = 5,
+};
+
+long residentBytes() {
+    long size = 0;
+    long resident = 0;
+    FILE* statm = fopen("/proc/self/statm", "r");
+    if (!statm) {
+        return -1;
+    }
+    if (fscanf(statm, "%ld %ld", &size, &resident) != 2) {
+        resident = -1;
+    }
+    fclose(statm);
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+unsigned int seedCounter = 0;
+unsigned int countingSeed() {
+    return seedCounter++;
+}
+
+// The engine talks on stdout at every step; a thousand levels of it would
+// swamp the log.
+class ScopedSilence {
+  public:
+    ScopedSilence() {
+        fflush(stdout);
+        saved = dup(STDOUT_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        close(null);
+    }
+    ~ScopedSilence() {
+        fflush(stdout);
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+    }
+
+  private:
+    int saved;
+};
+
+class MemoryTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO), 0);
+        screen = SDL_SetVideoMode(320, 240, 16, 0);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024), 0);
+        ScopedSilence quiet;
+        initFont();
+        soundplayer = new Soundplayer();
+        engine = new Gameengine(screen, soundplayer);
+        player = new Autoplayer(AUTOPLAYER_INPUT_TOUCH);
+        RandomSeed::SetSource(countingSeed);
+        for (bool& r : ready) {
+            r = true;  // straight into the engine: no stick to bring back
+        }
+    }
+    void TearDown() override {
+        {
+            ScopedSilence quiet;
+            engine->ClearLevel();
+            Gameengine::Release();
+            delete engine;
+            delete soundplayer;
+            delete player;
+            closeFont();
+        }
+        RandomSeed::SetSource(nullptr);
+        Mix_CloseAudio();
+        SDL_Quit();
+    }
+
+    void Step(const AutoplayerMove& move = AutoplayerMove()) {
+        engine->Update(move.key, move.touchX, move.touchY);
+        engine->Show();
+        ++frames;
+    }
+    void ActOn(int place) {
+        bool acts = false;
+        Step(player->Reach(place, ready, &acts));
+    }
+    MachineTimeBased* Machine(int place) {
+        return dynamic_cast<MachineTimeBased*>(scene::GetPlace(place)->pActor);
+    }
+    // Bakes the first cone the machine offers and waits for it when asked to.
+    void Bake(int place, bool wait) {
+        ActOn(place);
+        if (!scene::IsSelectorVisible()) {
+            return;
+        }
+        Step(player->Pick(Machine(place)->getOptions()[0], ready));
+        for (int i = 0; wait && i < MACHINE_FRAMES_MAX && Machine(place)->IsBusy(); ++i) {
+            Step();
+        }
+    }
+    // Takes a finished cone from the cone machine into the empty hands.
+    bool ConeInHands() {
+        Bake(CONE_MACHINE, true);
+        ActOn(CONE_MACHINE);
+        return scene::GetPlayer()->GetProduct() != nullptr;
+    }
+
+    void MakeMess(int mess) {
+        switch (mess) {
+            case MESS_SERVED:
+                player->StartLevel();
+                for (int i = 0; i < SERVE_FRAMES_MAX && player->GetTally().served == 0; ++i) {
+                    Step(player->Decide(ready));
+                }
+                served += player->GetTally().served;
+                // Whatever the player is busy with when the level goes stays behind.
+                for (int i = 0; i < 40; ++i) {
+                    Step(player->Decide(ready));
+                }
+                break;
+            case MESS_TRASHED:
+                if (ConeInHands()) {
+                    ActOn(TRASHCAN);
+                    trashed += scene::GetPlayer()->GetProduct() == nullptr ? 1 : 0;
+                }
+                break;
+            case MESS_IN_MACHINES:
+                Bake(CONE_MACHINE, true);
+                if (Machine(11)) {
+                    Bake(11, false);  // the first cone machine, from level 8 on
+                }
+                inMachines += Machine(CONE_MACHINE)->PeekProduct() ? 1 : 0;
+                break;
+            case MESS_IN_SELECTOR:
+                if (ConeInHands()) {
+                    ActOn(SCOOP_MACHINE);
+                    inSelector += scene::GetSelector()->PeekProduct() ? 1 : 0;
+                }
+                break;
+            default:
+                inHands += ConeInHands() ? 1 : 0;
+                break;
+        }
+    }
+
+    void Cycle(int cycle) {
+        const int level = cycle % (LAST_LEVEL + 1);
+        engine->ClearLevel();
+        engine->CreateLevel(level);
+        engine->Show();
+        Step();  // the first customer comes in
+        MakeMess(cycle / (LAST_LEVEL + 1) % MESS_COUNT);
+    }
+
+    SDL_Surface* screen = nullptr;
+    Soundplayer* soundplayer = nullptr;
+    Gameengine* engine = nullptr;
+    Autoplayer* player = nullptr;
+    bool ready[GAMEKEY_RIGHT + 1];
+    long frames = 0;
+    int served = 0;
+    int trashed = 0;
+    int inMachines = 0;
+    int inSelector = 0;
+    int inHands = 0;
+};
+
+TEST_F(MemoryTest, LevelsComeAndGoWithoutGrowing) {
+    long warm = 0;
+    long end = 0;
+    {
+        ScopedSilence quiet;
+        for (int cycle = 0; cycle < CYCLES; ++cycle) {
+            if (cycle == WARM_UP_CYCLES) {
+                warm = residentBytes();
+            }
+            Cycle(cycle);
+        }
+        engine->ClearLevel();
+        end = residentBytes();
+    }
+    printf(
+        "%d cycles, %ld frames; resident after %d cycles %ld KiB, at the end %ld KiB (%+ld KiB)\n",
+        CYCLES, frames, WARM_UP_CYCLES, warm / 1024, end / 1024, (end - warm) / 1024);
+    printf("served %d, trashed %d, left in machines %d, in the selector %d, in the hands %d\n",
+           served, trashed, inMachines, inSelector, inHands);
+    const int perMess = CYCLES / (LAST_LEVEL + 1) / MESS_COUNT;
+    EXPECT_GE(served, perMess);
+    EXPECT_GE(trashed, perMess);
+    EXPECT_GE(inMachines, perMess);
+    EXPECT_GE(inSelector, perMess);
+    EXPECT_GE(inHands, perMess);
+    ASSERT_GT(warm, 0);
+    if (RESIDENT_SIZE_MEANINGFUL) {
+        EXPECT_LT(end - warm, ALLOWED_GROWTH);
+    }
+}
+
+}  // namespace

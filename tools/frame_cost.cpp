@@ -1,0 +1,141 @@
+// Counts the instructions of a frame under callgrind, which repeats to the
+// instruction where a timed benchmark wanders with the machine's load. For
+// each screen of bench/benchscene.h it builds the scene, then measures N
+// whole frames, the same frame's drawing calls replayed N times, and N
+// full-screen colour-keyed blits, each in a callgrind dump of its own named
+// "<scene>:<what>:<N>". tools/frame_cost.sh runs it and divides.
+//
+//     valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no
+//         ./dusklick_frame_cost [frames] [scene]
+//
+// Outside valgrind it runs the same frames and counts nothing.
+#include <valgrind/callgrind.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "benchscene.h"
+#include "graphics.h"
+#include "shell.h"
+
+namespace {
+
+const int DEFAULT_FRAMES = 20;
+
+void dump(const std::string& scene, const char* what, int frames) {
+    const std::string name = scene + ":" + what + ":" + std::to_string(frames);
+    CALLGRIND_DUMP_STATS_AT(name.c_str());
+    printf("measured %s\n", name.c_str());
+}
+
+// Only the calls between the toggles count; a rebuild between two stretches
+// of frames is run but not counted.
+bool measureFrames(BenchScene& scene, int kind, int frames) {
+    CALLGRIND_ZERO_STATS;
+    int left = frames;
+    while (left > 0) {
+        if (scene.FramesLeft() == 0 && !scene.Rebuild()) {
+            fprintf(stderr, "frame_cost: %s\n", scene.Error().c_str());
+            return false;
+        }
+        const int stretch = left < scene.FramesLeft() ? left : scene.FramesLeft();
+        CALLGRIND_TOGGLE_COLLECT;
+        for (int i = 0; i < stretch; ++i) {
+            scene.Frame();
+        }
+        CALLGRIND_TOGGLE_COLLECT;
+        left -= stretch;
+        if (!scene.Holds()) {
+            fprintf(stderr, "frame_cost: %s stopped showing the whole scene\n",
+                    BenchScene::Name(kind));
+            return false;
+        }
+    }
+    return true;
+}
+
+void measureFloor(const std::vector<DrawCall>& calls, int frames) {
+    CALLGRIND_ZERO_STATS;
+    CALLGRIND_TOGGLE_COLLECT;
+    for (int i = 0; i < frames; ++i) {
+        BenchScene::Replay(calls);
+    }
+    CALLGRIND_TOGGLE_COLLECT;
+}
+
+bool measureScene(int kind, int frames) {
+    BenchScene scene(kind);
+    if (!scene.Build()) {
+        fprintf(stderr, "frame_cost: %s: %s\n", BenchScene::Name(kind), scene.Error().c_str());
+        return false;
+    }
+    CALLGRIND_START_INSTRUMENTATION;
+    // The first blit of each picture maps it to the screen once; warm up, and
+    // record the frame the floor replays.
+    scene.Frame();
+    const std::vector<DrawCall> calls = scene.RecordFrame();
+    if (!scene.Holds()) {
+        fprintf(stderr, "frame_cost: %s: the recorded frame is incomplete\n",
+                BenchScene::Name(kind));
+        return false;
+    }
+    // The floor first: a rebuild between stretches of frames frees the
+    // pictures the recorded calls point to.
+    measureFloor(calls, frames);
+    dump(BenchScene::Name(kind), "floor", frames);
+    if (!measureFrames(scene, kind, frames)) {
+        return false;
+    }
+    dump(BenchScene::Name(kind), "frame", frames);
+    printf("%s: %d drawing calls a frame\n", BenchScene::Name(kind),
+           static_cast<int>(calls.size()));
+
+    if (kind == BENCH_SCENE_INTRO) {
+        SDL_Surface* picture = loadImage(Shell::PicturePath(SHELL_PICTURE_INTRO));
+        if (!picture) {
+            fprintf(stderr, "frame_cost: no intro picture for the unit\n");
+            return false;
+        }
+        blitSurface(picture, scene.GetScreen(), 0, 0, 0, 0, picture->w, picture->h);
+        CALLGRIND_ZERO_STATS;
+        CALLGRIND_TOGGLE_COLLECT;
+        for (int i = 0; i < frames; ++i) {
+            blitSurface(picture, scene.GetScreen(), 0, 0, 0, 0, picture->w, picture->h);
+        }
+        CALLGRIND_TOGGLE_COLLECT;
+        dump("unit", "fullscreen_keyed_blit", frames);
+        SDL_FreeSurface(picture);
+    }
+    CALLGRIND_STOP_INSTRUMENTATION;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Like the benchmarks, and unlike the game, the tool picks the headless drivers.
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const int frames = argc > 1 ? atoi(argv[1]) : DEFAULT_FRAMES;
+    if (frames <= 0) {
+        fprintf(stderr, "usage: %s [frames] [scene]\n", argv[0]);
+        return 2;
+    }
+    bool ok = true;
+    bool any = false;
+    for (int kind = 0; kind < BENCH_SCENE_COUNT; ++kind) {
+        if (argc > 2 && strcmp(argv[2], BenchScene::Name(kind)) != 0) {
+            continue;
+        }
+        any = true;
+        ok = measureScene(kind, frames) && ok;
+    }
+    if (!any) {
+        fprintf(stderr, "frame_cost: no scene named %s\n", argv[2]);
+        return 2;
+    }
+    return ok ? 0 : 1;
+}
