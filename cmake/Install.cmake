@@ -39,6 +39,7 @@ configure_file(${CMAKE_SOURCE_DIR}/data/dusklick.in ${CMAKE_BINARY_DIR}/install/
 
 # ---- icons ----------------------------------------------------------------
 # Rendered from the one SVG at every hicolor size.
+find_program(RSVG_CONVERT rsvg-convert REQUIRED)
 set(ICON_SOURCE ${CMAKE_SOURCE_DIR}/data/dusklick-icon.svg)
 set(ICON_DIR ${CMAKE_BINARY_DIR}/icons)
 set(ICON_FILES)
@@ -47,7 +48,7 @@ foreach(size IN LISTS DUSKLICK_ICON_SIZES)
     add_custom_command(
         OUTPUT ${icon}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${ICON_DIR}/${size}x${size}
-        COMMAND rsvg-convert --width ${size} --height ${size} --format png -o ${icon} ${ICON_SOURCE}
+        COMMAND ${RSVG_CONVERT} --width ${size} --height ${size} --format png -o ${icon} ${ICON_SOURCE}
         DEPENDS ${ICON_SOURCE}
         COMMENT "Rendering the ${size}x${size} desktop icon"
         VERBATIM)

@@ -10,13 +10,13 @@ Every wait polls for something observable with a timeout.
 import argparse
 import configparser
 import filecmp
+import glob
 import importlib.util
 import os
 import shutil
 import stat
 import struct
 import subprocess
-import sys
 import tempfile
 import xml.etree.ElementTree as ElementTree
 
@@ -148,6 +148,66 @@ def validate(prefix, desktop, metainfo, app_id):
     print(f"desktop entry, metainfo ({app_id}) and icon '{icon_name}' agree", flush=True)
 
 
+def mp3_format(path):
+    """(sample rate, channels) from the first MPEG audio frame header."""
+    with open(path, "rb") as f:
+        data = f.read(64 * 1024)
+    pos = 0
+    if data[:3] == b"ID3":
+        size = data[6] << 21 | data[7] << 14 | data[8] << 7 | data[9]
+        pos = 10 + size
+    while pos + 4 <= len(data):
+        if data[pos] == 0xFF and data[pos + 1] & 0xE0 == 0xE0:
+            version = (data[pos + 1] >> 3) & 3
+            rate_index = (data[pos + 2] >> 2) & 3
+            rates = {3: (44100, 48000, 32000), 2: (22050, 24000, 16000), 0: (11025, 12000, 8000)}
+            if version in rates and rate_index < 3:
+                channels = 1 if data[pos + 3] >> 6 == 3 else 2
+                return rates[version][rate_index], channels
+        pos += 1
+    fail(f"{path}: no MPEG audio frame found")
+
+
+def wav_format(path):
+    """(sample rate, channels, bits) from the fmt chunk."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
+        fail(f"{path} is not a WAV file")
+    pos = 12
+    while pos + 8 <= len(data):
+        chunk, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
+        if chunk == b"fmt ":
+            _, channels, rate, _, _, bits = struct.unpack("<HHIIHH", data[pos + 8:pos + 24])
+            return rate, channels, bits
+        pos += 8 + size + (size & 1)
+    fail(f"{path}: no fmt chunk")
+
+
+def check_audio_needs_no_conversion(prefix):
+    """The scaled window runs on libsdl1.2-compat, whose audio conversion
+    overruns the heap for stereo MP3 at other rates. With every file already
+    in the mixer's 22050 Hz mono 16-bit format, nothing is ever converted."""
+    sfx = os.path.join(prefix, "share/dusklick/assets/sfx")
+    mp3s = sorted(glob.glob(os.path.join(sfx, "*.mp3")))
+    wavs = sorted(glob.glob(os.path.join(sfx, "*.wav")))
+    if not mp3s or not wavs:
+        fail(f"no music or effects installed in {sfx}")
+    for path in mp3s:
+        if mp3_format(path) != (22050, 1):
+            fail(f"{path} is {mp3_format(path)}, not 22050 Hz mono")
+    for path in wavs:
+        if wav_format(path) != (22050, 1, 16):
+            fail(f"{path} is {wav_format(path)}, not 22050 Hz mono 16-bit")
+    print(f"{len(mp3s)} MP3 and {len(wavs)} WAV files are all 22050 Hz mono", flush=True)
+
+
+def compat_library():
+    """Where the launcher will find libsdl1.2-compat, or None."""
+    found = sorted(glob.glob("/usr/lib/*/sdl12-compat/libSDL-1.2.so.0"))
+    return found[0] if found else None
+
+
 def check_launcher_refusals(launcher, workdir):
     """Bad arguments end the launcher before any game starts; the game itself takes none."""
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "DUSKLICK_SCALE")}
@@ -188,8 +248,16 @@ class Launched(e2e.Game):
         self.window = None
 
 
-def play_until_intro_and_close(argv, workdir, assets, xserver, log, what):
+def play_until_intro_and_close(argv, workdir, assets, xserver, log, what, scale=1):
+    """scale: how many times larger than 320x240 the window has to be."""
+    grow = ["-sample", f"{scale * 100}%"] if scale != 1 else []
     intro_play = e2e.intro_with(assets, "introbutton_play.bmp", 25, 110)
+    if grow:
+        intro_play = e2e.Picture.from_file([
+            os.path.join(assets, "bg/intro.bmp"),
+            "(", os.path.join(assets, "osd/introbutton_play.bmp"), "-transparent", "#FF00FF", ")",
+            "-geometry", "+25+110", "-composite", *grow])
+    credits = e2e.Picture.from_file([os.path.join(assets, "bg/credits.bmp"), *grow])
     game = Launched(argv, workdir, xserver, log)
     try:
         game.find_window()
@@ -197,11 +265,18 @@ def play_until_intro_and_close(argv, workdir, assets, xserver, log, what):
         if shot.mean_brightness() < 10:
             fail("the intro is black")
         print(f"{what}: the intro shows", flush=True)
+        # A close request from the window manager leads to the credits, and a
+        # touch there ends the game.
         game.request_close()
+        game.wait_for_picture("the credits", credits, timeout=5)
+        game.touch_move(160, 120)
+        game.mouse("mousedown", "1")
+        game.mouse("mouseup", "1")
         status = game.wait_exit(timeout=10)
         if status != 0:
             fail(f"{what}: closing the window ended with status {status}, not 0")
-        print(f"{what}: window close ended the game with status 0", flush=True)
+        print(f"{what}: window close showed the credits, a touch ended the game with status 0",
+              flush=True)
     finally:
         game.kill()
 
@@ -230,6 +305,7 @@ def main():
         os.rename(first, prefix)
         launcher, desktop, metainfo = check_tree(prefix, assets, args.app_id)
         validate(prefix, desktop, metainfo, args.app_id)
+        check_audio_needs_no_conversion(prefix)
 
         elsewhere = os.path.join(tmp, "some other folder")
         os.makedirs(elsewhere)
@@ -248,8 +324,20 @@ def main():
             with open(e2e.GAME_LOG[0], "wb") as log:
                 play_until_intro_and_close([launcher], elsewhere, assets, xserver, log,
                                            "installed launcher")
-                play_until_intro_and_close([linked], elsewhere, assets, xserver, log,
-                                           "launcher through a symlink")
+                # Asked for a larger window: twice the size on libsdl1.2-compat where
+                # that is installed, otherwise the native size and a note why.
+                compat = compat_library()
+                print(f"libsdl1.2-compat: {compat or 'not installed'}", flush=True)
+                start = log.tell()
+                play_until_intro_and_close([linked, "--scale", "2"], elsewhere, assets, xserver,
+                                           log, "launcher through a symlink, --scale 2",
+                                           scale=2 if compat else 1)
+                log.flush()
+                with open(e2e.GAME_LOG[0], "rb") as written:
+                    written.seek(start)
+                    said = written.read().decode("latin-1")
+                if not compat and "needs libsdl1.2-compat" not in said:
+                    fail("--scale 2 without libsdl1.2-compat started without saying why")
         finally:
             xserver.stop()
     print("install e2e: all checks passed")
