@@ -343,13 +343,13 @@ TEST_F(AssetsTest, EveryEffectIsShortMono22050Hz16Bit) {
     ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0);
     for (int id = 0; id < SFX_COUNT; ++id) {
         const char* path = Soundplayer::EffectPath(id);
-        SDL_AudioSpec spec;
+        SDL_AudioSpec audio;
         Uint8* samples = nullptr;
         Uint32 length = 0;
-        ASSERT_NE(SDL_LoadWAV(path, &spec, &samples, &length), nullptr) << path;
-        EXPECT_EQ(spec.freq, 22050) << path;
-        EXPECT_EQ(spec.channels, 1) << path;
-        EXPECT_EQ(spec.format, AUDIO_S16LSB) << path;
+        ASSERT_NE(SDL_LoadWAV(path, &audio, &samples, &length), nullptr) << path;
+        EXPECT_EQ(audio.freq, 22050) << path;
+        EXPECT_EQ(audio.channels, 1) << path;
+        EXPECT_EQ(audio.format, AUDIO_S16LSB) << path;
         const double seconds = length / 2.0 / 22050.0;
         EXPECT_GT(seconds, 0.03) << path;
         EXPECT_LT(seconds, 3.0) << path;
