@@ -76,6 +76,8 @@ add_test(NAME install.e2e
     COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/install_e2e.py
         --cmake ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --assets ${ASSET_DIR}
         --app-id ${DUSKLICK_APP_ID})
+# A real window under load is slow to answer: nothing else runs beside it.
 set_tests_properties(install.e2e PROPERTIES
+    RUN_SERIAL TRUE
     ENVIRONMENT "${HEADLESS_ENV}"
     TIMEOUT 240)

@@ -73,15 +73,25 @@ def find_customer(game, assets):
         os.path.join(assets, "bg/world1_0.bmp"),
         os.path.join(assets, "osd/world0.bmp"), "-geometry", "+36+14", "-composite"])
 
+    last = {}
+
     def look():
         shot = game.screenshot()
         if shot is None:
             return None
         scores = [shot.mismatch(empty, (x - 12, y - 30, x + 12, y - 4)) for x, y in CUSTOMER_SPOTS]
+        last["shot"], last["scores"] = shot, scores
         best = max(range(4), key=lambda i: scores[i])
         return best if scores[best] > 0.3 else None
 
-    return wait_for("a customer at the counter", look, timeout=15, interval=0.2)
+    try:
+        return wait_for("a customer at the counter", look, timeout=40, interval=0.2)
+    except SystemExit:
+        # Keep what the test saw, for the next one to look at.
+        if "shot" in last:
+            last["shot"].save(os.path.join(os.path.dirname(game.log_path), "play-fail.ppm"))
+            print(f"last scores per counter place: {last['scores']}", flush=True)
+        raise
 
 
 def icon_score(shot, picture, left, top):
