@@ -135,9 +135,12 @@ class Game:
         self.env["SDL_AUDIODRIVER"] = "dummy"
         self.env["DISPLAY"] = xserver.display
         self.log = log
+        self.argv = [binary]
+        self.workdir = workdir
         self.proc = subprocess.Popen([binary], cwd=workdir, env=self.env,
                                      stdout=log, stderr=subprocess.STDOUT)
         self.window = None
+        self.restarts = 1
 
     def xdotool(self, *args):
         return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
@@ -145,6 +148,14 @@ class Game:
     def find_window(self):
         def search():
             if self.proc.poll() is not None:
+                # Under heavy load SDL now and then fails to open the new X
+                # display (status 255, before any window): start once more.
+                if self.proc.returncode == 255 and self.restarts > 0:
+                    self.restarts -= 1
+                    print("SDL could not start (status 255); starting the game again", flush=True)
+                    self.proc = subprocess.Popen(self.argv, cwd=self.workdir, env=self.env,
+                                                 stdout=self.log, stderr=subprocess.STDOUT)
+                    return None
                 fail(f"game ended early with status {self.proc.returncode}")
             out = self.xdotool("search", "--onlyvisible", "--name", "^Dusklick$").stdout.split()
             return out[0] if out else None

@@ -36,7 +36,12 @@ class LoggedGame(e2e.Game):
         super().__init__("stdbuf", workdir, xserver, log)
         self.proc.kill()  # restart under stdbuf; Game started the bare name
         self.proc.wait()
-        self.proc = subprocess.Popen(["stdbuf", "-oL", binary], cwd=workdir, env=self.env,
+        # stdbuf works by preloading a library; a sanitizer build must accept
+        # not being first in line.
+        asan = self.env.get("ASAN_OPTIONS", "")
+        self.env["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "verify_asan_link_order=0"
+        self.argv = ["stdbuf", "-oL", binary]
+        self.proc = subprocess.Popen(self.argv, cwd=workdir, env=self.env,
                                      stdout=log, stderr=subprocess.STDOUT)
 
     def output(self):
