@@ -87,10 +87,11 @@ def find_customer(game, assets):
         scores = [shot.mismatch(empty, (x - 12, y - 30, x + 12, y - 4)) for x, y in CUSTOMER_SPOTS]
         last["shot"], last["scores"] = shot, scores
         best = max(range(4), key=lambda i: scores[i])
-        return best if scores[best] > 0.3 else None
+        # Wrapped, because place 0 is a real answer and would read as "not yet".
+        return [best] if scores[best] > 0.3 else None
 
     try:
-        return wait_for("a customer at the counter", look, timeout=40, interval=0.2)
+        return wait_for("a customer at the counter", look, timeout=40, interval=0.2)[0]
     except SystemExit:
         # Keep what the test saw, for the next one to look at.
         if "shot" in last:
