@@ -11,19 +11,18 @@ import argparse
 import configparser
 import filecmp
 import glob
-import importlib.util
 import os
 import shutil
 import stat
 import struct
 import subprocess
+import sys
 import tempfile
 import xml.etree.ElementTree as ElementTree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-_spec = importlib.util.spec_from_file_location("intro_e2e", os.path.join(HERE, "e2e", "intro_e2e.py"))
-e2e = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(e2e)
+sys.path.insert(0, os.path.join(HERE, "e2e"))
+import intro_e2e as e2e  # noqa: E402
 fail = e2e.fail
 
 ICON_SIZES = (32, 64, 128, 256)
@@ -233,21 +232,6 @@ def check_lonely_launcher(launcher, tmp):
     print("a launcher without its tree stops with status 1", flush=True)
 
 
-class Launched(e2e.Game):
-    """The game as started through the installed launcher, with arguments."""
-
-    def __init__(self, argv, workdir, xserver, log):
-        self.env = dict(os.environ)
-        self.env.pop("SDL_VIDEODRIVER", None)  # a real X window, not the dummy driver
-        self.env.pop("DUSKLICK_SCALE", None)
-        self.env["SDL_AUDIODRIVER"] = "dummy"
-        self.env["DISPLAY"] = xserver.display
-        self.log = log
-        self.proc = subprocess.Popen(argv, cwd=workdir, env=self.env,
-                                     stdout=log, stderr=subprocess.STDOUT)
-        self.window = None
-
-
 def play_until_intro_and_close(argv, workdir, assets, xserver, log, what, scale=1):
     """scale: how many times larger than 320x240 the window has to be."""
     grow = ["-sample", f"{scale * 100}%"] if scale != 1 else []
@@ -258,7 +242,7 @@ def play_until_intro_and_close(argv, workdir, assets, xserver, log, what, scale=
             "(", os.path.join(assets, "osd/introbutton_play.bmp"), "-transparent", "#FF00FF", ")",
             "-geometry", "+25+110", "-composite", *grow])
     credits = e2e.Picture.from_file([os.path.join(assets, "bg/credits.bmp"), *grow])
-    game = Launched(argv, workdir, xserver, log)
+    game = e2e.Game(argv, workdir, xserver, log)
     try:
         game.find_window()
         shot = game.wait_for_picture("the intro with Play highlighted", intro_play, timeout=20)

@@ -112,8 +112,13 @@ class Picture:
 class Xserver:
     def __init__(self):
         read_fd, write_fd = os.pipe()
+        # -noreset: by default the server resets when its last client leaves,
+        # and SDL opens the display once to probe it, closes it and opens it
+        # again; under load that second connection lands in the reset and is
+        # dropped, and the game cannot start.
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "640x480x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         number = b""
@@ -129,18 +134,18 @@ class Xserver:
 
 
 class Game:
-    def __init__(self, binary, workdir, xserver, log):
+    def __init__(self, argv, workdir, xserver, log, extra_env=None):
+        """argv: the command that starts the game, or just the binary's path."""
         self.env = dict(os.environ)
         self.env.pop("SDL_VIDEODRIVER", None)  # a real X window, not the dummy driver
+        self.env.pop("DUSKLICK_SCALE", None)  # the launcher's; a stray one would resize the window
         self.env["SDL_AUDIODRIVER"] = "dummy"
         self.env["DISPLAY"] = xserver.display
+        self.env.update(extra_env or {})
         self.log = log
-        self.argv = [binary]
-        self.workdir = workdir
-        self.proc = subprocess.Popen([binary], cwd=workdir, env=self.env,
-                                     stdout=log, stderr=subprocess.STDOUT)
+        self.proc = subprocess.Popen(argv if isinstance(argv, list) else [argv], cwd=workdir,
+                                     env=self.env, stdout=log, stderr=subprocess.STDOUT)
         self.window = None
-        self.restarts = 1
 
     def xdotool(self, *args):
         return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
@@ -148,14 +153,6 @@ class Game:
     def find_window(self):
         def search():
             if self.proc.poll() is not None:
-                # Under heavy load SDL now and then fails to open the new X
-                # display (status 255, before any window): start once more.
-                if self.proc.returncode == 255 and self.restarts > 0:
-                    self.restarts -= 1
-                    print("SDL could not start (status 255); starting the game again", flush=True)
-                    self.proc = subprocess.Popen(self.argv, cwd=self.workdir, env=self.env,
-                                                 stdout=self.log, stderr=subprocess.STDOUT)
-                    return None
                 fail(f"game ended early with status {self.proc.returncode}")
             out = self.xdotool("search", "--onlyvisible", "--name", "^Dusklick$").stdout.split()
             return out[0] if out else None
@@ -205,7 +202,7 @@ class Game:
         event = protocol.event.ClientMessage(window=window, client_type=protocols,
                                              data=(32, [delete, X.CurrentTime, 0, 0, 0]))
         window.send_event(event, event_mask=X.NoEventMask)
-        d.flush()
+        d.sync()  # a round trip: the server has handled the request before we hang up
         d.close()
 
     def wait_exit(self, timeout):

@@ -31,18 +31,12 @@ class LoggedGame(e2e.Game):
 
     def __init__(self, binary, workdir, xserver, log_path):
         self.log_path = log_path
-        log = open(log_path, "wb")
         e2e.GAME_LOG[0] = log_path
-        super().__init__("stdbuf", workdir, xserver, log)
-        self.proc.kill()  # restart under stdbuf; Game started the bare name
-        self.proc.wait()
         # stdbuf works by preloading a library; a sanitizer build must accept
         # not being first in line.
-        asan = self.env.get("ASAN_OPTIONS", "")
-        self.env["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "verify_asan_link_order=0"
-        self.argv = ["stdbuf", "-oL", binary]
-        self.proc = subprocess.Popen(self.argv, cwd=workdir, env=self.env,
-                                     stdout=log, stderr=subprocess.STDOUT)
+        asan = os.environ.get("ASAN_OPTIONS", "")
+        super().__init__(["stdbuf", "-oL", binary], workdir, xserver, open(log_path, "wb"),
+                         {"ASAN_OPTIONS": (asan + ":" if asan else "") + "verify_asan_link_order=0"})
 
     def output(self):
         with open(self.log_path, "rb") as f:
