@@ -15,6 +15,7 @@
 #include "score.h"
 #include "selector.h"
 #include "soundplayer.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -26,10 +27,7 @@ unsigned int countingSeed() {
 class AutoplayerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO), 0);
-        screen = SDL_SetVideoMode(320, 240, 16, 0);
-        ASSERT_NE(screen, nullptr);
-        ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024), 0);
+        ASSERT_NO_FATAL_FAILURE(testsupport::OpenGameDevices(&screen));
         testing::internal::CaptureStdout();  // the engine talks a lot
         seedCounter = 100;
         RandomSeed::SetSource(countingSeed);

@@ -29,10 +29,7 @@ const int placeTouch[placesCount][2] = {
 class GameengineTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO), 0);
-        screen = SDL_SetVideoMode(320, 240, 16, 0);
-        ASSERT_NE(screen, nullptr);
-        ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024), 0);
+        ASSERT_NO_FATAL_FAILURE(testsupport::OpenGameDevices(&screen));
         testing::internal::CaptureStdout();  // the engine talks a lot
         soundplayer = new Soundplayer();
         engine = new Gameengine(screen, soundplayer);

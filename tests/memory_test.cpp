@@ -19,6 +19,7 @@
 #include "randomseed.h"
 #include "selector.h"
 #include "soundplayer.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -92,10 +93,7 @@ class ScopedSilence {
 class MemoryTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO), 0);
-        screen = SDL_SetVideoMode(320, 240, 16, 0);
-        ASSERT_NE(screen, nullptr);
-        ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024), 0);
+        ASSERT_NO_FATAL_FAILURE(testsupport::OpenGameDevices(&screen));
         ScopedSilence quiet;
         initFont();
         soundplayer = new Soundplayer();

@@ -1,5 +1,8 @@
 #include "testsupport.h"
 
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -78,6 +81,13 @@ ScopedScreen::ScopedScreen() {
 
 ScopedScreen::~ScopedScreen() {
     SDL_Quit();
+}
+
+void OpenGameDevices(SDL_Surface** screen) {
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO), 0) << SDL_GetError();
+    *screen = SDL_SetVideoMode(320, 240, 16, 0);
+    ASSERT_NE(*screen, nullptr) << SDL_GetError();
+    ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024), 0) << Mix_GetError();
 }
 
 void WriteBmp(const std::string& path, int w, int h,

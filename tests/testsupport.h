@@ -60,6 +60,11 @@ class ScopedScreen {
     SDL_Surface* screen;
 };
 
+// Starts SDL's video and audio, opens the game's screen and its mixer
+// (22050 Hz mono), as the shell does, for tests that run the whole scene.
+// Fails the test (fatally) when a device cannot be opened.
+void OpenGameDevices(SDL_Surface** screen);
+
 // Writes a 24-bit BMP whose pixel (x, y) has the colour colourAt(x, y) (0xRRGGBB).
 void WriteBmp(const std::string& path, int w, int h,
               const std::function<Uint32(int, int)>& colourAt);
