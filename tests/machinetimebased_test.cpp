@@ -126,30 +126,7 @@ class MachineTimeBasedTest : public ::testing::Test {
         machine.show();
     }
     // The bounding box of every pixel of one colour.
-    SDL_Rect AreaOf(Uint32 rgb) {
-        const Uint32 wanted = Pixel(rgb);
-        int left = Screen()->w, top = Screen()->h, right = -1, bottom = -1;
-        SDL_LockSurface(Screen());
-        for (int y = 0; y < Screen()->h; ++y) {
-            const Uint16* row = reinterpret_cast<const Uint16*>(
-                static_cast<const Uint8*>(Screen()->pixels) + y * Screen()->pitch);
-            for (int x = 0; x < Screen()->w; ++x) {
-                if (row[x] == wanted) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-            }
-        }
-        SDL_UnlockSurface(Screen());
-        if (right < 0) {
-            return SDL_Rect{0, 0, 0, 0};
-        }
-        return SDL_Rect{static_cast<Sint16>(left), static_cast<Sint16>(top),
-                        static_cast<Uint16>(right - left + 1),
-                        static_cast<Uint16>(bottom - top + 1)};
-    }
+    SDL_Rect AreaOf(Uint32 rgb) { return ColourArea(Screen(), rgb); }
     // Whether the screen pixel is exactly the picture colour rgb (compared in the screen format).
     bool Is(int x, int y, Uint32 rgb) { return IsExactly(Screen(), x, y, rgb); }
 

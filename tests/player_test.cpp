@@ -103,29 +103,7 @@ class PlayerTest : public ::testing::Test {
     SDL_Rect Drawn(Player& player, Uint32 colour) {
         Fill(Screen(), 0, 0, 0);
         player.show();
-        const Uint32 wanted = SDL_MapRGB(Screen()->format, (colour >> 16) & 0xff,
-                                         (colour >> 8) & 0xff, colour & 0xff);
-        int left = 320, top = 240, right = -1, bottom = -1;
-        SDL_LockSurface(Screen());
-        for (int y = 0; y < Screen()->h; ++y) {
-            const Uint16* row = reinterpret_cast<const Uint16*>(
-                static_cast<const Uint8*>(Screen()->pixels) + y * Screen()->pitch);
-            for (int x = 0; x < Screen()->w; ++x) {
-                if (row[x] == wanted) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-            }
-        }
-        SDL_UnlockSurface(Screen());
-        if (right < 0) {
-            return SDL_Rect{0, 0, 0, 0};
-        }
-        return SDL_Rect{static_cast<Sint16>(left), static_cast<Sint16>(top),
-                        static_cast<Uint16>(right - left + 1),
-                        static_cast<Uint16>(bottom - top + 1)};
+        return ColourArea(Screen(), colour);
     }
 
     // The player's picture stands bottom-centred on the feet.

@@ -160,12 +160,14 @@ bool SameColour(SDL_Color a, Uint8 r, Uint8 g, Uint8 b, int tolerance) {
            std::abs(a.b - b) <= tolerance;
 }
 
-SDL_Rect ChangedArea(SDL_Surface* surface, Uint32 background) {
+// The smallest rectangle holding every pixel whose raw value passes the test.
+template <typename Test>
+static SDL_Rect AreaWhere(SDL_Surface* surface, Test passes) {
     int left = surface->w, top = surface->h, right = -1, bottom = -1;
     SDL_LockSurface(surface);
     for (int y = 0; y < surface->h; ++y) {
         for (int x = 0; x < surface->w; ++x) {
-            if (RawPixel(surface, x, y) != background) {
+            if (passes(RawPixel(surface, x, y))) {
                 left = std::min(left, x);
                 right = std::max(right, x);
                 top = std::min(top, y);
@@ -179,6 +181,15 @@ SDL_Rect ChangedArea(SDL_Surface* surface, Uint32 background) {
     }
     return SDL_Rect{static_cast<Sint16>(left), static_cast<Sint16>(top),
                     static_cast<Uint16>(right - left + 1), static_cast<Uint16>(bottom - top + 1)};
+}
+
+SDL_Rect ChangedArea(SDL_Surface* surface, Uint32 background) {
+    return AreaWhere(surface, [background](Uint32 pixel) { return pixel != background; });
+}
+
+SDL_Rect ColourArea(SDL_Surface* surface, Uint32 rgb) {
+    const Uint32 wanted = MapRgb(surface, rgb);
+    return AreaWhere(surface, [wanted](Uint32 pixel) { return pixel == wanted; });
 }
 
 bool SamePixels(SDL_Surface* a, SDL_Surface* b) {

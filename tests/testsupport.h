@@ -80,6 +80,8 @@ bool SameColour(SDL_Color a, Uint8 r, Uint8 g, Uint8 b, int tolerance = 8);
 // The smallest rectangle holding every pixel that differs from the given
 // 16-bit background value; w = h = 0 when none does.
 SDL_Rect ChangedArea(SDL_Surface* surface, Uint32 background);
+// The same for every pixel that is exactly the 0xRRGGBB colour.
+SDL_Rect ColourArea(SDL_Surface* surface, Uint32 rgb);
 
 // True when both surfaces hold the same pixels.
 bool SamePixels(SDL_Surface* a, SDL_Surface* b);
