@@ -72,14 +72,6 @@ void WriteWav(const std::string& path) {
     }
 }
 
-std::unique_ptr<Product> Make(const std::vector<int>& types) {
-    auto product = std::make_unique<Product>();
-    for (int type : types) {
-        product->AddIngredient(static_cast<enIngredientType>(type));
-    }
-    return product;
-}
-
 std::vector<int> ListOf(const Product* product) {
     std::vector<int> list;
     for (enIngredientType type : product->GetList()) {
@@ -593,7 +585,7 @@ TEST_F(CustomerTest, PaysThePriceAndATipForTheExtraAndRefusesTheRest) {
         Played();
         const int left = customer->GetPatienceLeft();
 
-        auto offered = Make(c.offered);
+        auto offered = MakeProduct(c.offered);
         int payment = 42, tips = 99;
         customer->GiveProduct(offered.get(), &payment, &tips);
         EXPECT_EQ(payment, c.payment) << c.name;
@@ -631,7 +623,7 @@ TEST_F(CustomerTest, BigOrdersPayPerItemWithDoubleConeScoopsEitherWay) {
     std::vector<int> swapped = order;
     std::swap(swapped[1], swapped[2]);
     swapped.push_back(INGREDIENT_EXTRA_1);
-    auto offered = Make(swapped);
+    auto offered = MakeProduct(swapped);
     int payment = 0, tips = 0;
     customer->GiveProduct(offered.get(), &payment, &tips);
     EXPECT_EQ(payment, 5);
@@ -647,12 +639,12 @@ TEST_F(CustomerTest, RefusedProductCanBeFollowedByTheRightOne) {
     customer->TakeOrder(&level);
     Played();
     int payment = 0, tips = 7;
-    customer->GiveProduct(Make({1, 4}).get(), &payment, &tips);
+    customer->GiveProduct(MakeProduct({1, 4}).get(), &payment, &tips);
     EXPECT_EQ(payment, -1);
     EXPECT_EQ(tips, 7);
     Step(*customer, 50);
     EXPECT_EQ(customer->GetState(), CUSTOMER_WAITING_FOR_PRODUCT);
-    customer->GiveProduct(Make({1, 5}).get(), &payment, &tips);
+    customer->GiveProduct(MakeProduct({1, 5}).get(), &payment, &tips);
     EXPECT_EQ(payment, 2);
     EXPECT_EQ(tips, 0);
     EXPECT_EQ(Played(), (std::vector<int>{SFX_SERVED_WRONG, SFX_SERVED_CORRECTLY}));
@@ -663,7 +655,7 @@ TEST_F(CustomerTest, ProductOfferedBeforeTheOrderIsRefused) {
     Step(*customer, 12);
     Played();
     int payment = 0, tips = 3;
-    customer->GiveProduct(Make({0, 4}).get(), &payment, &tips);
+    customer->GiveProduct(MakeProduct({0, 4}).get(), &payment, &tips);
     EXPECT_EQ(payment, -1);
     EXPECT_EQ(tips, 3);
     EXPECT_EQ(Played(), std::vector<int>{SFX_SERVED_WRONG});
@@ -678,7 +670,7 @@ TEST_F(CustomerTest, ServedCustomerLeavesNextFrameAndIsGoneThirteenLater) {
     Step(*customer, 12 + 300);
     customer->TakeOrder(&level);
     int payment = 0, tips = 0;
-    customer->GiveProduct(Make({0, 5, 16}).get(), &payment, &tips);
+    customer->GiveProduct(MakeProduct({0, 5, 16}).get(), &payment, &tips);
     ASSERT_EQ(payment, 2);
     Played();
     const int left = customer->GetPatienceLeft();
@@ -717,7 +709,7 @@ TEST_F(CustomerTest, OutOfPatienceCustomerCanStillBeServedBeforeItsNextFrame) {
     Played();
 
     int payment = 0, tips = 0;
-    customer->GiveProduct(Make({1, 4}).get(), &payment, &tips);
+    customer->GiveProduct(MakeProduct({1, 4}).get(), &payment, &tips);
     EXPECT_EQ(payment, 2);
     EXPECT_EQ(tips, 0);
     EXPECT_EQ(Played(), std::vector<int>{SFX_SERVED_CORRECTLY});

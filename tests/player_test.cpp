@@ -33,14 +33,6 @@ const Uint32 CONE_COLOUR = 0x00FFFF;  // cyan, every ingredient
 const int CONE_WIDTH = 9;
 const int CONE_HEIGHT = 12;
 
-std::unique_ptr<Product> Make(const std::vector<int>& types) {
-    auto product = std::make_unique<Product>();
-    for (int type : types) {
-        product->AddIngredient(static_cast<enIngredientType>(type));
-    }
-    return product;
-}
-
 // A product that reports its own end, to see who frees it.
 class TrackedProduct : public Product {
   public:
@@ -161,7 +153,7 @@ TEST_F(PlayerTest, PictureFollowsTheFacingAndTheHands) {
         // Move and Update both choose the picture.
         Player player(Screen(), 89, 172, FACING_LEFT);
         if (c.holding) {
-            player.GiveProduct(Make({0}).release());
+            player.GiveProduct(MakeProduct({0}).release());
         }
         player.Move(135, 148, c.facing);
         ExpectPictureAt(player, c.facing, c.holding, 135, 148);
@@ -175,11 +167,11 @@ TEST_F(PlayerTest, HeldConeStandsLeftOfAndAboveTheFeetAndOverThePlayer) {
     for (bool givenFirst : {true, false}) {
         Player player(Screen(), 89, 172, FACING_LEFT);
         if (givenFirst) {
-            player.GiveProduct(Make({0}).release());
+            player.GiveProduct(MakeProduct({0}).release());
             player.Move(207, 172, FACING_RIGHT);
         } else {
             player.Move(207, 172, FACING_RIGHT);
-            player.GiveProduct(Make({0}).release());
+            player.GiveProduct(MakeProduct({0}).release());
         }
         EXPECT_EQ(player.GetX(), 207);
         EXPECT_EQ(player.GetY(), 172);
@@ -202,7 +194,7 @@ TEST_F(PlayerTest, HeldConeStandsLeftOfAndAboveTheFeetAndOverThePlayer) {
 
 TEST_F(PlayerTest, MovingCarriesTheProductAlong) {
     Player player(Screen(), 89, 172, FACING_LEFT);
-    player.GiveProduct(Make({0, 4, 8}).release());
+    player.GiveProduct(MakeProduct({0, 4, 8}).release());
     EXPECT_EQ(player.GetShape(0)->GetX(), 67);
     EXPECT_EQ(player.GetShape(0)->GetY(), 132);
     player.Move(217, 202, FACING_RIGHT);
@@ -220,7 +212,7 @@ TEST_F(PlayerTest, MovingCarriesTheProductAlong) {
 TEST_F(PlayerTest, TakingHandsTheProductOverAndHidesIt) {
     Player player(Screen(), 89, 172, FACING_LEFT);
     player.Move(207, 172, FACING_RIGHT);
-    Product* given = Make({0, 4}).release();
+    Product* given = MakeProduct({0, 4}).release();
     player.GiveProduct(given);
     ASSERT_NE(Drawn(player, CONE_COLOUR).w, 0);
 
@@ -274,7 +266,7 @@ TEST_F(PlayerTest, HandsHoldOneProductAndFreeWhatTheyDrop) {
 TEST_F(PlayerTest, GivingReportsTheEntryCount) {
     Player player(Screen(), 89, 172, FACING_LEFT);
     Printed();
-    player.GiveProduct(Make({2, 4, 5}).release());
+    player.GiveProduct(MakeProduct({2, 4, 5}).release());
     EXPECT_NE(Printed().find("number of ingredients in players product after giveProduct: 3\n"),
               std::string::npos);
 }
@@ -286,7 +278,7 @@ TEST_F(PlayerTest, UpdateShapesShowsAnIngredientAddedInTheHands) {
         EXPECT_FALSE(player.GetShape(i)->IsVisible()) << i;
     }
 
-    player.GiveProduct(Make({0, 4}).release());
+    player.GiveProduct(MakeProduct({0, 4}).release());
     EXPECT_FALSE(player.GetShape(2)->IsVisible());
     player.GetProduct()->AddIngredient(INGREDIENT_EXTRA_1);
     player.UpdateShapes();
@@ -307,7 +299,7 @@ TEST_F(PlayerTest, PicturesAreLoadedOnceAndReused) {
     ExpectPictureAt(player, FACING_LEFT, false, 89, 172);
     player.Move(207, 172, FACING_RIGHT);
     ExpectPictureAt(player, FACING_RIGHT, false, 207, 172);
-    player.GiveProduct(Make({0}).release());
+    player.GiveProduct(MakeProduct({0}).release());
     ExpectPictureAt(player, FACING_RIGHT, true, 207, 172);
     player.Move(101, 202, FACING_LEFT);
     player.Update();
@@ -322,7 +314,7 @@ TEST_F(PlayerTest, MissingPicturesLeaveAnInvisiblePlayerThatStillWorks) {
     }
     Player player(Screen(), 89, 172, FACING_LEFT);
     player.Move(207, 172, FACING_RIGHT);
-    player.GiveProduct(Make({0}).release());
+    player.GiveProduct(MakeProduct({0}).release());
     player.Update();
     EXPECT_EQ(player.GetSprite()->GetSurface(), nullptr);
     const SDL_Rect cone = Drawn(player, CONE_COLOUR);

@@ -16,14 +16,6 @@ using namespace testsupport;
 
 namespace {
 
-std::unique_ptr<Product> Make(const std::vector<int>& types) {
-    auto product = std::make_unique<Product>();
-    for (int type : types) {
-        product->AddIngredient(static_cast<enIngredientType>(type));
-    }
-    return product;
-}
-
 // The diagnostics are part of the game's output but would drown the test log.
 class ProductTest : public ::testing::Test {
   protected:
@@ -36,7 +28,7 @@ class ProductTest : public ::testing::Test {
 };
 
 TEST_F(ProductTest, AddAndList) {
-    auto product = Make({2, 4, 5});
+    auto product = MakeProduct({2, 4, 5});
     const std::vector<enIngredientType> expected = {INGREDIENT_DOUBLE_CONE_1, INGREDIENT_SCOOP_1,
                                                     INGREDIENT_SCOOP_2};
     EXPECT_EQ(product->GetList(), expected);
@@ -46,7 +38,7 @@ TEST_F(ProductTest, AddAndList) {
 TEST_F(ProductTest, AddingPrintsTheCountBeforeTheAddition) {
     testing::internal::GetCapturedStdout();
     testing::internal::CaptureStdout();
-    auto product = Make({0});
+    auto product = MakeProduct({0});
     product->AddIngredient(INGREDIENT_SCOOP_3);
     const std::string out = testing::internal::GetCapturedStdout();
     testing::internal::CaptureStdout();
@@ -87,8 +79,8 @@ TEST_F(ProductTest, Compare) {
         {{0, 4, 17}, {0, 4}, false},  // only the first extra tips
     };
     for (const CompareCase& c : cases) {
-        auto offered = Make(c.offered);
-        auto order = Make(c.order);
+        auto offered = MakeProduct(c.offered);
+        auto order = MakeProduct(c.order);
         EXPECT_EQ(offered->Compare(order.get()), c.match)
             << ::testing::PrintToString(offered->GetList()) << " vs "
             << ::testing::PrintToString(order->GetList());
@@ -97,8 +89,8 @@ TEST_F(ProductTest, Compare) {
 
 TEST_F(ProductTest, ComparePrintsBothSizes) {
     testing::internal::GetCapturedStdout();
-    auto offered = Make({0, 4, 16});
-    auto order = Make({0, 4});
+    auto offered = MakeProduct({0, 4, 16});
+    auto order = MakeProduct({0, 4});
     testing::internal::CaptureStdout();
     offered->Compare(order.get());
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -112,7 +104,7 @@ TEST_F(ProductTest, Price) {
         {{1, 6, 10}, 3u},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Make(c.first)->CalculatePrice(), c.second);
+        EXPECT_EQ(MakeProduct(c.first)->CalculatePrice(), c.second);
     }
 }
 
@@ -134,7 +126,7 @@ TEST_F(ProductTest, WhatMayBeAddedNext) {
         {{0, 4, 8, 12, 16}, {}},
     };
     for (const Case& c : cases) {
-        auto product = Make(c.product);
+        auto product = MakeProduct(c.product);
         std::vector<int> accepted;
         for (int type = 0; type <= INGREDIENT__COUNT; ++type) {
             if (Product::canAddIngredient(product.get(), static_cast<enIngredientType>(type))) {
@@ -299,7 +291,7 @@ class ProductShapesTest : public ProductTest {
 };
 
 TEST_F(ProductShapesTest, DoubleConeStack) {
-    auto product = Make({2, 4, 5, 8, 12});
+    auto product = MakeProduct({2, 4, 5, 8, 12});
     product->SetShapes(pointers.data(), 160, 157);
     Expect(0, 160, 157, "assets/osd/ingredient_1_3.bmp");
     Expect(1, 154, 145, "assets/osd/ingredient_2_1.bmp");
@@ -310,7 +302,7 @@ TEST_F(ProductShapesTest, DoubleConeStack) {
 }
 
 TEST_F(ProductShapesTest, LowDoubleConeAndSingleCone) {
-    auto low = Make({3, 6, 7});
+    auto low = MakeProduct({3, 6, 7});
     low->SetShapes(pointers.data(), 100, 100);
     Expect(0, 100, 100, "assets/osd/ingredient_1_4.bmp");
     Expect(1, 94, 96, "assets/osd/ingredient_2_3.bmp");
@@ -318,7 +310,7 @@ TEST_F(ProductShapesTest, LowDoubleConeAndSingleCone) {
     Expect(3, 0, 0, "", false);
 
     // Sprites left over from a bigger product are hidden again.
-    auto single = Make({1, 5, 9, 13, 16});
+    auto single = MakeProduct({1, 5, 9, 13, 16});
     single->SetShapes(pointers.data(), 185, 132);
     Expect(0, 185, 132, "assets/osd/ingredient_1_2.bmp");
     Expect(1, 185, 120, "assets/osd/ingredient_2_2.bmp");
@@ -329,18 +321,18 @@ TEST_F(ProductShapesTest, LowDoubleConeAndSingleCone) {
 }
 
 TEST_F(ProductShapesTest, OrderIconsInACentredRow) {
-    auto three = Make({0, 4, 8});
+    auto three = MakeProduct({0, 4, 8});
     three->SetOrderShapes(pointers.data(), 100, 50);
     Expect(0, 81, 50, "assets/osd/ingredient_1_1.bmp");
     Expect(1, 94, 50, "assets/osd/ingredient_2_1.bmp");
     Expect(2, 107, 50, "assets/osd/ingredient_3_1.bmp");
     Expect(3, 0, 0, "", false);
 
-    auto two = Make({2, 4, 5, 9});  // icons use the normal pictures even on a double cone
+    auto two = MakeProduct({2, 4, 5, 9});  // icons use the normal pictures even on a double cone
     two->SetOrderShapes(pointers.data(), 100, 50);
     Expect(3, 113, 50, "assets/osd/ingredient_3_2.bmp");
 
-    auto pair = Make({1, 7});
+    auto pair = MakeProduct({1, 7});
     pair->SetOrderShapes(pointers.data(), 100, 50);
     Expect(0, 87, 50, "assets/osd/ingredient_1_2.bmp");
     Expect(1, 100, 50, "assets/osd/ingredient_2_4.bmp");
@@ -350,11 +342,11 @@ TEST_F(ProductShapesTest, OrderIconsInACentredRow) {
 using ProductDeathTest = ProductTest;
 
 TEST_F(ProductDeathTest, Invariants) {
-    auto order = Make({0, 4});
+    auto order = MakeProduct({0, 4});
     Product empty;
     EXPECT_DEATH(empty.Compare(order.get()), "");
     EXPECT_DEATH(order->Compare(nullptr), "pOrder");
-    EXPECT_DEATH(Make({0})->CalculatePrice(), "numIngredients >= 2 && numIngredients <= 5");
+    EXPECT_DEATH(MakeProduct({0})->CalculatePrice(), "numIngredients >= 2 && numIngredients <= 5");
 }
 
 }  // namespace

@@ -14,14 +14,6 @@ using namespace testsupport;
 
 namespace {
 
-std::unique_ptr<Product> Make(const std::vector<int>& types) {
-    auto product = std::make_unique<Product>();
-    for (int type : types) {
-        product->AddIngredient(static_cast<enIngredientType>(type));
-    }
-    return product;
-}
-
 std::vector<enIngredientType> Types(const std::vector<int>& types) {
     std::vector<enIngredientType> result;
     for (int type : types) {
@@ -247,7 +239,7 @@ TEST_F(SelectorTest, OptionsFillTheSlotsLeftRightUpDown) {
 }
 
 TEST_F(SelectorTest, DrawsBackgroundThenIconsThenProduct) {
-    auto product = Make({0, 4});
+    auto product = MakeProduct({0, 4});
     selector->SetOptions(Types({4, 5, 6, 7}));
     selector->SetProduct(product.get());
     selector->Show();
@@ -272,7 +264,7 @@ TEST_F(SelectorTest, DrawsBackgroundThenIconsThenProduct) {
 }
 
 TEST_F(SelectorTest, HeldProductIsStackedBelowTheCentreAndHandedBack) {
-    auto product = Make({2, 4, 5, 8, 12});
+    auto product = MakeProduct({2, 4, 5, 8, 12});
     selector->SetProduct(product.get());
     EXPECT_EQ(selector->HeldProduct(), product.get());
     ExpectLayer(0, 160, 157, "assets/osd/ingredient_1_3.bmp");
@@ -294,7 +286,7 @@ TEST_F(SelectorTest, HeldProductIsStackedBelowTheCentreAndHandedBack) {
     selector->SetProduct(nullptr);
     EXPECT_EQ(selector->HeldProduct(), nullptr);
     ExpectLayersHiddenFrom(0);
-    auto next = Make({1, 6});
+    auto next = MakeProduct({1, 6});
     selector->SetProduct(next.get());
     ExpectLayer(0, 160, 157, "assets/osd/ingredient_1_2.bmp");
     ExpectLayer(1, 160, 145, "assets/osd/ingredient_2_3.bmp");
@@ -303,7 +295,7 @@ TEST_F(SelectorTest, HeldProductIsStackedBelowTheCentreAndHandedBack) {
 }
 
 TEST_F(SelectorTest, PreviewShowsTheChoiceWithoutAddingIt) {
-    auto product = Make({2});
+    auto product = MakeProduct({2});
     selector->SetProduct(product.get());
     Output();
 
@@ -329,7 +321,7 @@ TEST_F(SelectorTest, PreviewShowsTheChoiceWithoutAddingIt) {
     EXPECT_EQ(selector->GetProduct(), product.get());
     EXPECT_EQ(product->GetList(), Types({2}));
 
-    auto single = Make({0, 4, 8});
+    auto single = MakeProduct({0, 4, 8});
     selector->SetProduct(single.get());
     selector->PreviewIngredient(INGREDIENT_EXTRA_1);
     ExpectLayer(2, 160, 140, "assets/osd/ingredient_3_1.bmp");
@@ -416,7 +408,7 @@ TEST_F(SelectorTest, MissingPicturesDrawNothing) {
     selector = nullptr;
     std::filesystem::remove_all(dir.Path() + "/assets");
     selector = new Selector(Screen());
-    auto product = Make({0, 4});
+    auto product = MakeProduct({0, 4});
     selector->SetOptions(Types({4, 5}));
     selector->SetProduct(product.get());
     selector->Show();
@@ -429,7 +421,7 @@ TEST_F(SelectorTest, MissingPicturesDrawNothing) {
 }
 
 TEST_F(SelectorTest, DestroyingTheSelectorLeavesItsProductAlone) {
-    auto product = Make({0, 4, 12});
+    auto product = MakeProduct({0, 4, 12});
     selector->SetProduct(product.get());
     delete selector;
     selector = nullptr;
@@ -439,8 +431,8 @@ TEST_F(SelectorTest, DestroyingTheSelectorLeavesItsProductAlone) {
 using SelectorDeathTest = SelectorTest;
 
 TEST_F(SelectorDeathTest, Invariants) {
-    auto held = Make({0});
-    auto other = Make({1});
+    auto held = MakeProduct({0});
+    auto other = MakeProduct({1});
     EXPECT_DEATH(selector->PreviewIngredient(INGREDIENT_SCOOP_1), "this->pProduct");
     selector->SetProduct(held.get());
     EXPECT_DEATH(selector->SetProduct(other.get()), "!this->pProduct");

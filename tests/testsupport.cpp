@@ -192,6 +192,14 @@ SDL_Rect ColourArea(SDL_Surface* surface, Uint32 rgb) {
     return AreaWhere(surface, [wanted](Uint32 pixel) { return pixel == wanted; });
 }
 
+std::unique_ptr<Product> MakeProduct(const std::vector<int>& types) {
+    auto product = std::make_unique<Product>();
+    for (int type : types) {
+        product->AddIngredient(static_cast<enIngredientType>(type));
+    }
+    return product;
+}
+
 bool SamePixels(SDL_Surface* a, SDL_Surface* b) {
     if (a->w != b->w || a->h != b->h || a->format->BitsPerPixel != b->format->BitsPerPixel) {
         return false;

@@ -4,9 +4,12 @@
 #define DUSKLICK_TESTSUPPORT_H
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "SDL.h"
+#include "product.h"
 
 namespace testsupport {
 
@@ -76,6 +79,9 @@ Uint32 MapRgb(SDL_Surface* surface, Uint32 rgb);
 // Whether the pixel is exactly the 0xRRGGBB colour once mapped to the surface's format.
 bool IsExactly(SDL_Surface* surface, int x, int y, Uint32 rgb);
 bool SameColour(SDL_Color a, Uint8 r, Uint8 g, Uint8 b, int tolerance = 8);
+
+// A product holding the given ingredient types, in order.
+std::unique_ptr<Product> MakeProduct(const std::vector<int>& types);
 
 // The smallest rectangle holding every pixel that differs from the given
 // 16-bit background value; w = h = 0 when none does.
