@@ -350,6 +350,23 @@ void backOutOfSelector() {
     selectorVisible = false;
 }
 
+// A touch on the open selector: the nearest arrow within reach chooses,
+// anywhere else backs out.
+void touchSelector(int x, int y) {
+    GameKey touched = GAMEKEY_MENU;
+    int best = ARROW_RADIUS_SQUARED;
+    for (const ArrowPoint& point : arrowPoints) {
+        const int dx = point.x - x;
+        const int dy = point.y - y;
+        const int distance = dx * dx + dy * dy;
+        if (distance < best) {
+            best = distance;
+            touched = point.key;
+        }
+    }
+    dispatchKey(touched);
+}
+
 void deleteLevelActors() {
     for (Place* place : places) {
         delete place->pActor;
@@ -566,22 +583,16 @@ GameState Gameengine::Update(GameKey key, int x, int y) {
         return gameState;
     }
 
+    // The key goes first. A touch in the same frame is read against the
+    // selector as the key left it: once the selector is open the shop floor
+    // is out of reach, so the cursor can never leave the machine whose
+    // selector it is, and a touch after the key closed the selector is
+    // dropped rather than acting on the floor behind it.
     if (selectorVisible) {
         pSelector->Update();
         dispatchKey(key);
-        if (x >= 0) {
-            GameKey touched = GAMEKEY_MENU;  // away from the arrows backs out
-            int best = ARROW_RADIUS_SQUARED;
-            for (const ArrowPoint& point : arrowPoints) {
-                const int dx = point.x - x;
-                const int dy = point.y - y;
-                const int distance = dx * dx + dy * dy;
-                if (distance < best) {
-                    best = distance;
-                    touched = point.key;
-                }
-            }
-            dispatchKey(touched);
+        if (x >= 0 && selectorVisible) {
+            touchSelector(x, y);
         }
     } else {
         if (key == GAMEKEY_MENU) {
@@ -593,7 +604,11 @@ GameState Gameengine::Update(GameKey key, int x, int y) {
         }
         dispatchKey(key);
         if (x >= 0) {
-            processMouseInput(x, y);
+            if (selectorVisible) {
+                touchSelector(x, y);
+            } else {
+                processMouseInput(x, y);
+            }
         }
     }
     updateActors();
@@ -723,6 +738,9 @@ void dispatchKey(GameKey key) {
 }
 
 void processMouseInput(int x, int y) {
+    if (selectorVisible) {
+        return;  // the floor behind an open selector is out of reach
+    }
     for (const TouchBox& box : touchBoxes) {
         if (x < box.left || x > box.right || y < box.top || y > box.bottom) {
             continue;

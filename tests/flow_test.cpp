@@ -3,12 +3,20 @@
 // start-level file and the credits.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <string>
 
 #include "gamescene.h"
 #include "leveldata.h"
+#include "machinetimebased.h"
+#include "player.h"
 #include "popup.h"
 #include "score.h"
+#include "selector.h"
 #include "shell.h"
 #include "soundplayer.h"
 #include "testsupport.h"
@@ -71,6 +79,7 @@ class FlowTest : public ::testing::Test {
             Feed(event);
             event = {};
             event.type = SDL_MOUSEBUTTONDOWN;
+            event.button.button = SDL_BUTTON_LEFT;
             Feed(event);
             event.type = SDL_MOUSEBUTTONUP;
             Feed(event);
@@ -200,18 +209,57 @@ TEST_F(FlowTest, ExitToTheIntroRemembersTheLevel) {
 }
 
 TEST_F(FlowTest, StartLevelFileContents) {
-    const std::pair<const char*, int> cases[] = {
-        {"7", 7},  {"0", 0},    {"19", 19}, {" 12\n", 12},         {"20", 3},
-        {"-1", 3}, {"word", 3}, {"", 3},    {"99999999999999", 3}, {"4294967295", 3},
+    const std::pair<std::string, int> cases[] = {
+        {"7", 7},
+        {"0", 0},
+        {"19", 19},
+        {" 12\n", 12},
+        {"20", 3},
+        {"-1", 3},
+        {"word", 3},
+        {"", 3},
+        {"99999999999999", 3},
+        {"4294967295", 3},
         {"+2", 2},
+        // The byte-order mark some editors write before the text.
+        {"\xEF\xBB\xBF"
+         "11\n",
+         11},
+        {"\xEF\xBB\xBF", 3},
+        {"\xEF\xBB"
+         "5",
+         3},
+        // Only the first bytes are read: a number far down is not found.
+        {std::string(Shell::START_LEVEL_MAX_BYTES - 1, ' ') + "4", 4},
+        {std::string(Shell::START_LEVEL_MAX_BYTES, ' ') + "4", 3},
     };
     for (const auto& c : cases) {
         const std::string path = dir.Path() + "/level.txt";
-        std::ofstream(path) << c.first;
-        EXPECT_EQ(Shell::ReadStartLevel(path.c_str(), 3), c.second) << '"' << c.first << '"';
+        std::ofstream(path, std::ios::binary) << c.first;
+        EXPECT_EQ(Shell::ReadStartLevel(path.c_str(), 3), c.second)
+            << '"' << c.first.substr(0, 20) << '"';
     }
     EXPECT_EQ(Shell::ReadStartLevel((dir.Path() + "/missing.txt").c_str(), 3), 3);
     EXPECT_EQ(Shell::ReadStartLevel(dir.Path().c_str(), 3), 3);  // a folder, not a file
+}
+
+// A FIFO where the file should be once blocked the game in open() on Play,
+// deaf to the window and to SIGTERM. Only regular files are read, and
+// nothing waits for a writer.
+TEST_F(FlowTest, AFifoInPlaceOfTheStartLevelFileIsIgnored) {
+    const std::string path = dir.Path() + "/" + Shell::START_LEVEL_PATH;
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EQ(Shell::ReadStartLevel(path.c_str(), 3), 3);
+    Start();
+    Frame(GAMEKEY_SELECT);
+    EXPECT_EQ(shell.GetScreenState(), SCREEN_PLAYING);
+    EXPECT_EQ(CurrentLevel(), 0);
+    // With a writer waiting on it, still nothing is read from it.
+    const int writer = open(path.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, "9\n", 2), 2);
+    EXPECT_EQ(Shell::ReadStartLevel(path.c_str(), 3), 3);
+    close(writer);
 }
 
 TEST_F(FlowTest, BadStartFileStartsTheFirstLevel) {
@@ -257,6 +305,156 @@ TEST_F(FlowTest, ClosingTheWindowDuringALevelShowsTheCredits) {
     EXPECT_FALSE(shell.QuitRequested());
     Frame(GAMEKEY_SELECT);
     EXPECT_TRUE(shell.QuitRequested());
+}
+
+// Wheel notches arrive as mouse buttons 4 and 5: they are no taps, so they
+// neither start a level nor pass the credits.
+TEST_F(FlowTest, WheelNotchesAreNotTaps) {
+    auto wheel = [this](int x, int y) {
+        shell.BeginInput();
+        SDL_Event event = {};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.x = static_cast<Uint16>(x);
+        event.motion.y = static_cast<Uint16>(y);
+        Feed(event);
+        for (Uint8 button : {SDL_BUTTON_WHEELUP, SDL_BUTTON_WHEELDOWN}) {
+            event = {};
+            event.button.button = button;
+            event.type = SDL_MOUSEBUTTONDOWN;
+            Feed(event);
+            event.type = SDL_MOUSEBUTTONUP;
+            Feed(event);
+        }
+        shell.HandleStick(0, 0);
+        shell.FinishFrame();
+    };
+    Start();
+    wheel(60, 120);  // over Play
+    wheel(60, 120);
+    EXPECT_EQ(shell.GetScreenState(), SCREEN_INTRO);
+    Frame(GAMEKEY_DOWN);
+    Frame(GAMEKEY_SELECT);  // Quit
+    ASSERT_EQ(shell.GetScreenState(), SCREEN_CREDITS);
+    wheel(160, 120);
+    EXPECT_FALSE(shell.QuitRequested());
+    Frame(GAMEKEY_NONE, 160, 120);  // a real tap still ends it
+    EXPECT_TRUE(shell.QuitRequested());
+}
+
+// A joystick button and a tap in one frame (a handheld with buttons and a
+// touch screen, a pad and a mouse). The key acts first; once it has opened or
+// closed the selector, the tap is read against the selector as it now is and
+// never against the shop floor, so the cursor cannot leave the machine whose
+// selector is open.
+class KeyAndTapTest : public FlowTest {
+  protected:
+    static constexpr int HOME = 10;  // the cone machine the cursor starts on
+
+    void SetUp() override {
+        FlowTest::SetUp();
+        WriteStartLevel("2");
+        Start();
+        Frame(GAMEKEY_SELECT);
+        ASSERT_EQ(CurrentLevel(), 2);
+        ASSERT_EQ(scene::GetCurrentPlace(), scene::GetPlace(HOME));
+        // Where the selector of the home machine offers a cone.
+        Frame(GAMEKEY_SELECT);
+        ASSERT_TRUE(scene::IsSelectorVisible());
+        for (const Arrow& arrow : arrows) {
+            if (scene::GetSelector()->GetOption(arrow.slot) != NO_INGREDIENT) {
+                offered = &arrow;
+                break;
+            }
+        }
+        ASSERT_NE(offered, nullptr);
+        Frame(GAMEKEY_MENU);
+        ASSERT_FALSE(scene::IsSelectorVisible());
+    }
+
+    void ExpectCursorHomeAndSelectorEmpty(const char* what) {
+        EXPECT_EQ(scene::GetCurrentPlace(), scene::GetPlace(HOME)) << what;
+        EXPECT_EQ(scene::GetSelector()->PeekProduct(), nullptr) << what;
+        EXPECT_EQ(scene::GetPlayer()->GetProduct(), nullptr) << what;
+    }
+
+    const MachineTimeBased* HomeMachine() {
+        return static_cast<const MachineTimeBased*>(scene::GetPlace(HOME)->pActor);
+    }
+
+    struct Arrow {
+        int slot;
+        GameKey key;
+        int x, y;
+    };
+    const Arrow arrows[4] = {
+        {0, GAMEKEY_LEFT, 137, 145},
+        {1, GAMEKEY_RIGHT, 183, 145},
+        {2, GAMEKEY_UP, 160, 122},
+        {3, GAMEKEY_DOWN, 160, 169},
+    };
+    const Arrow* offered = nullptr;
+};
+
+TEST_F(KeyAndTapTest, ATapWithTheKeyThatOpensTheSelectorActsOnTheSelector) {
+    struct Tap {
+        const char* what;
+        int x, y;
+    };
+    // Each of these once moved the cursor behind the open selector; the next
+    // stick push then chose for the wrong machine (a crash on a null product,
+    // a failed assertion, or a leaked product).
+    const Tap floorTaps[] = {
+        {"the sauce caddy", 45, 180},
+        {"the trash can", 210, 195},
+        {"the other cone machine", 45, 100},
+        {"a customer place", 70, 60},
+    };
+    for (const Tap& tap : floorTaps) {
+        Frame(GAMEKEY_SELECT, tap.x, tap.y);
+        // Away from the arrows: the selector the key opened is backed out of.
+        EXPECT_FALSE(scene::IsSelectorVisible()) << tap.what;
+        ExpectCursorHomeAndSelectorEmpty(tap.what);
+        EXPECT_FALSE(HomeMachine()->IsBusy()) << tap.what;
+        Frame(offered->key);  // the push that followed in the crash
+        Frame(GAMEKEY_NONE);
+        EXPECT_FALSE(HomeMachine()->IsBusy()) << tap.what;
+        // Back home for the next tap: a tap there opens its selector, the
+        // menu button backs out of it.
+        if (scene::GetCurrentPlace() != scene::GetPlace(HOME)) {
+            Frame(GAMEKEY_NONE, 45, 135);
+            Frame(GAMEKEY_MENU);
+        }
+        ASSERT_EQ(scene::GetCurrentPlace(), scene::GetPlace(HOME)) << tap.what;
+        ASSERT_FALSE(scene::IsSelectorVisible()) << tap.what;
+    }
+
+    // On an arrow, the tap chooses there: the cone bakes in the home machine.
+    Frame(GAMEKEY_SELECT, offered->x, offered->y);
+    EXPECT_FALSE(scene::IsSelectorVisible());
+    ExpectCursorHomeAndSelectorEmpty("an arrow");
+    EXPECT_TRUE(HomeMachine()->IsBusy());
+}
+
+TEST_F(KeyAndTapTest, ATapAfterTheKeyClosedTheSelectorIsDropped) {
+    // A tap on an arrow once moved the cursor across the floor after the key
+    // had closed the selector; now it is dropped, whichever arrow it hits.
+    for (const Arrow& arrow : arrows) {
+        // Backing out with the menu button: no pause, no cursor move.
+        Frame(GAMEKEY_SELECT);
+        ASSERT_TRUE(scene::IsSelectorVisible());
+        Frame(GAMEKEY_MENU, arrow.x, arrow.y);
+        EXPECT_FALSE(scene::IsSelectorVisible());
+        EXPECT_EQ(shell.GetScreenState(), SCREEN_PLAYING);
+        ExpectCursorHomeAndSelectorEmpty("backed out");
+    }
+
+    // Choosing with the stick: the cone bakes, the tap is dropped.
+    Frame(GAMEKEY_SELECT);
+    ASSERT_TRUE(scene::IsSelectorVisible());
+    Frame(offered->key, arrows[2].x, arrows[2].y);
+    EXPECT_FALSE(scene::IsSelectorVisible());
+    EXPECT_TRUE(HomeMachine()->IsBusy());
+    ExpectCursorHomeAndSelectorEmpty("chosen");
 }
 
 }  // namespace
