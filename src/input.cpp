@@ -38,12 +38,16 @@ InputAction Input::HandleEvent(const SDL_Event& event) {
             touchY = event.motion.y;
             break;
         case SDL_MOUSEBUTTONDOWN:
-            // Any button; the press position is not used, the last motion is.
-            touchDown = true;
+            // Only the primary button is a finger: wheel notches arrive as
+            // buttons 4 and 5 and must not start a level or pass the credits.
+            // The press position is not used, the last motion is.
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                touchDown = true;
+            }
             break;
         case SDL_MOUSEBUTTONUP:
             // A release without a press (one that began before start-up) is no touch.
-            if (touchDown) {
+            if (event.button.button == SDL_BUTTON_LEFT && touchDown) {
                 touchDown = false;
                 touchReleased = true;
             }

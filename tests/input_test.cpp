@@ -194,7 +194,7 @@ TEST(InputTouch, PressHoldAndReleaseAcrossFrames) {
     Input input;
     input.BeginFrame();
     input.HandleEvent(MouseMotion(300, 200));
-    input.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT));  // any button
+    input.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN));
     EXPECT_TRUE(input.TouchDown());
     EXPECT_EQ(input.TouchX(), 300);
     EXPECT_EQ(input.TouchY(), 200);
@@ -225,6 +225,29 @@ TEST(InputTouch, PressAndReleaseInOneFrame) {
     input.HandleEvent(MouseButton(SDL_MOUSEBUTTONUP));
     EXPECT_TRUE(input.TouchReleased());
     EXPECT_FALSE(input.TouchDown());
+}
+
+// Only the primary button is a finger; the wheel's notches (buttons 4 and 5)
+// and the other buttons neither press nor release a touch.
+TEST(InputTouch, OnlyThePrimaryButtonTouches) {
+    for (Uint8 button :
+         {SDL_BUTTON_MIDDLE, SDL_BUTTON_RIGHT, SDL_BUTTON_WHEELUP, SDL_BUTTON_WHEELDOWN}) {
+        Input input;
+        input.BeginFrame();
+        input.HandleEvent(MouseMotion(60, 120));
+        input.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN, button));
+        EXPECT_FALSE(input.TouchDown()) << int(button);
+        input.HandleEvent(MouseButton(SDL_MOUSEBUTTONUP, button));
+        EXPECT_FALSE(input.TouchReleased()) << int(button);
+
+        // A finger held while the wheel turns is still held, and lifts once.
+        input.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN));
+        input.HandleEvent(MouseButton(SDL_MOUSEBUTTONUP, button));
+        EXPECT_TRUE(input.TouchDown()) << int(button);
+        EXPECT_FALSE(input.TouchReleased()) << int(button);
+        input.HandleEvent(MouseButton(SDL_MOUSEBUTTONUP));
+        EXPECT_TRUE(input.TouchReleased()) << int(button);
+    }
 }
 
 }  // namespace

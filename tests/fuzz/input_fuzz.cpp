@@ -87,11 +87,15 @@ struct InputModel {
                 touchY = event.motion.y;
                 return INPUT_ACTION_NONE;
             case SDL_MOUSEBUTTONDOWN:
-                touchDown = true;
+                if (event.button.button == SDL_BUTTON_LEFT) {
+                    touchDown = true;
+                }
                 return INPUT_ACTION_NONE;
             case SDL_MOUSEBUTTONUP:
-                touchReleased = touchReleased || touchDown;
-                touchDown = false;
+                if (event.button.button == SDL_BUTTON_LEFT) {
+                    touchReleased = touchReleased || touchDown;
+                    touchDown = false;
+                }
                 return INPUT_ACTION_NONE;
             case SDL_JOYBUTTONDOWN:
                 switch (event.jbutton.button) {
