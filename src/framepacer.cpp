@@ -19,12 +19,23 @@ void FramePacer::Start(Uint32 now) {
 
 Uint32 FramePacer::EndFrame(Uint32 now) {
     frameDeadline += GAME_FRAME_MS;
-    if (ticksAfter(now, frameDeadline) > 0) {
+    if (ticksAfter(now, frameDeadline) > 0 || ClockWentBack(now)) {
         frameDeadline = now;
     }
     return frameDeadline;
 }
 
-bool FramePacer::ShouldWait(Uint32 now) const {
+bool FramePacer::ShouldWait(Uint32 now) {
+    if (ClockWentBack(now)) {
+        frameDeadline = now;
+        return false;
+    }
     return ticksAfter(now, frameDeadline) < 0;
+}
+
+bool FramePacer::ClockWentBack(Uint32 now) const {
+    // The deadline is never more than one frame ahead of a clock that only
+    // runs forwards; if it is, the clock was set back (SDL's ticks follow the
+    // wall clock here) and waiting for it would freeze the game.
+    return ticksAfter(frameDeadline, now) > static_cast<Sint32>(GAME_FRAME_MS);
 }

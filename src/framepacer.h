@@ -18,12 +18,16 @@ class FramePacer {
     // frame may begin (now itself when the frame overran).
     Uint32 EndFrame(Uint32 now);
     // True while now is still before the deadline. Safe across the 49-day
-    // wrap of SDL's tick counter.
-    bool ShouldWait(Uint32 now) const;
+    // wrap of SDL's tick counter. A clock that went back (the deadline more
+    // than a frame ahead) counts as an overrun: the deadline moves to now and
+    // the next frame begins at once, so no wait is ever longer than a frame.
+    bool ShouldWait(Uint32 now);
 
     Uint32 Deadline() const { return frameDeadline; }
 
   private:
+    bool ClockWentBack(Uint32 now) const;
+
     Uint32 frameDeadline = 0;
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(FramePacer, OnTimeFramesFollowTheRunningDeadline) {
@@ -44,6 +46,63 @@ TEST(FramePacer, SurvivesTheTickCounterWrap) {
     EXPECT_FALSE(pacer.ShouldWait(0x18u));
     // A frame that ends after the wrap and late is still seen as late.
     EXPECT_EQ(pacer.EndFrame(0x100u), 0x100u);
+}
+
+// A wait loop as the shell runs it, on a clock that can be set back: the
+// number of readings it takes until the next frame may begin.
+int WaitSteps(FramePacer& pacer, const std::vector<Uint32>& readings) {
+    int steps = 0;
+    for (Uint32 now : readings) {
+        ++steps;
+        if (!pacer.ShouldWait(now)) {
+            return steps;
+        }
+    }
+    return -1;  // still waiting when the readings ran out
+}
+
+TEST(FramePacer, AClockSetBackIsAnOverrunNotAFreeze) {
+    struct Case {
+        const char* what;
+        Uint32 endOfFrame;  // the reading when the frame's work is done
+        std::vector<Uint32> whileWaiting;
+        int readings;  // how many of them the wait takes
+        Uint32 deadlineAfter;
+    };
+    const Case cases[] = {
+        // Set back an hour between two frames: the frame goes on at once, and
+        // the deadline is anchored to the new time.
+        {"back an hour before the wait", 5000, {5000}, 1, 5000},
+        {"back 10 s before the wait", 100000, {100000}, 1, 100000},
+        // Set back 10 s in the middle of the wait: the wait ends at once.
+        {"back 10 s during the wait", 120030, {120031, 110031, 110032}, 2, 110031},
+        // Back across the counter's wrap.
+        {"back across the wrap", 0xFFFFFF00u, {0xFFFFFF00u}, 1, 0xFFFFFF00u},
+    };
+    for (const Case& c : cases) {
+        FramePacer pacer;
+        pacer.Start(120000);
+        pacer.EndFrame(c.endOfFrame);
+        EXPECT_EQ(WaitSteps(pacer, c.whileWaiting), c.readings) << c.what;
+        EXPECT_EQ(pacer.Deadline(), c.deadlineAfter) << c.what;
+        // From the new anchor the frames are 40 ms apart again.
+        EXPECT_EQ(pacer.EndFrame(c.deadlineAfter + 10), c.deadlineAfter + 40) << c.what;
+        EXPECT_TRUE(pacer.ShouldWait(c.deadlineAfter + 39)) << c.what;
+    }
+}
+
+TEST(FramePacer, ASmallStepBackStillWaitsNoLongerThanAFrame) {
+    FramePacer pacer;
+    pacer.Start(1000);
+    pacer.EndFrame(1010);  // deadline 1040
+    // Back 20 ms while 30 were left: 50 ms to go is more than a frame, so the
+    // wait ends and the frame anchors at the new time.
+    EXPECT_FALSE(pacer.ShouldWait(990));
+    EXPECT_EQ(pacer.Deadline(), 990u);
+    pacer.EndFrame(1000);  // deadline 1030
+    // Back 5 ms with 30 left: 35 ms is within a frame; the wait goes on.
+    EXPECT_TRUE(pacer.ShouldWait(995));
+    EXPECT_FALSE(pacer.ShouldWait(1030));
 }
 
 }  // namespace
