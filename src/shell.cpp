@@ -5,7 +5,15 @@
 #include <cstdlib>
 #include <ctime>
 
-#include <fstream>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <sstream>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "SDL_mixer.h"
 #include "gamescene.h"
@@ -46,6 +54,52 @@ const Uint16 AUDIO_FORMAT = AUDIO_S16LSB;
 const int AUDIO_CHANNELS = 1;
 const int AUDIO_BUFFER = 1024;
 
+// The signal that asked the game to stop (SIGTERM, SIGINT), or 0.
+volatile sig_atomic_t stopSignal = 0;
+
+extern "C" void onStopSignal(int signal) {
+    stopSignal = signal;
+}
+
+// The video drivers SDL 1.2 may bring up on Linux, in the order it tries
+// them itself, without the text-mode ones (caca, aalib): with no display
+// those would draw the game as letters into the terminal it was started
+// from. A player who wants them names one in SDL_VIDEODRIVER.
+const char* const graphicalVideoDrivers[] = {
+    "x11",      "dga",   "nanox", "qtopia", "wscons", "fbcon",
+    "directfb", "ps2gs", "ps3",   "ggi",    "vgl",    "svgalib",
+};
+
+// SDL_Init with the player's choice of video driver if there is one, else
+// with the first graphical driver that starts.
+int initSdl(Uint32 flags) {
+    const char* asked = getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) {
+        return SDL_Init(flags);
+    }
+    for (const char* driver : graphicalVideoDrivers) {
+        setenv("SDL_VIDEODRIVER", driver, 1);
+        const int result = SDL_Init(flags);
+        unsetenv("SDL_VIDEODRIVER");
+        if (result == 0) {
+            return 0;
+        }
+    }
+    SDL_SetError(
+        "no display found (tried X11, the framebuffer console and the other graphical drivers)");
+    return -1;
+}
+
+bool isDirectory(const char* path) {
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string workingDirectory() {
+    char buffer[4096];
+    return getcwd(buffer, sizeof buffer) ? buffer : "the working directory";
+}
+
 void drawWhole(SDL_Surface* picture, SDL_Surface* screen, int x, int y) {
     if (picture) {
         blitSurface(picture, screen, 0, 0, x, y, picture->w, picture->h);
@@ -75,23 +129,80 @@ Shell::~Shell() {
 int Shell::Run() {
     const int status = Startup();
     if (status != 0) {
+        Teardown();
         return status;
     }
-    while (!quitRequested) {
+    while (!quitRequested && !StopRequested()) {
         StepFrame();
         WaitForNextFrame();
     }
+    const int stoppedBy = stopSignal;
     Teardown();
-    return 0;
+    // The shell's convention for a program ended by a signal.
+    return stoppedBy ? 128 + stoppedBy : 0;
+}
+
+bool Shell::StopRequested() {
+    return stopSignal != 0;
+}
+
+int Shell::StopSignal() {
+    return stopSignal;
+}
+
+void Shell::CatchStopSignals() {
+    // A reader that went away must not kill the game at its next line of
+    // output; the write fails instead, and the game does not depend on it.
+    signal(SIGPIPE, SIG_IGN);
+    stopSignal = 0;
+    // Installed after SDL_Init, which turns these signals into a window-close
+    // request: that would show the credits and wait for a tap, and a logout
+    // or a Ctrl-C would never end the game.
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, &savedTerm);
+    sigaction(SIGINT, &action, &savedInt);
+    signalsCaught = true;
+}
+
+void Shell::ReleaseStopSignals() {
+    if (signalsCaught) {
+        sigaction(SIGTERM, &savedTerm, nullptr);
+        sigaction(SIGINT, &savedInt, nullptr);
+        signalsCaught = false;
+    }
+}
+
+void Shell::WaitUnlessStopped(Uint32 ms) {
+    const Uint32 step = 10;
+    while (ms > 0 && !StopRequested()) {
+        const Uint32 now = ms < step ? ms : step;
+        SDL_Delay(now);
+        ms -= now;
+    }
 }
 
 int Shell::Startup() {
     srand(static_cast<unsigned>(time(nullptr)));
 
-    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
+    if (!isDirectory("assets")) {
+        fprintf(stderr,
+                "dusklick: there is no assets folder in %s; the game reads its pictures and "
+                "sounds from there: start it from the folder that holds assets/ (the installed "
+                "launcher does this)\n",
+                workingDirectory().c_str());
+    }
+
+    if (initSdl(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
+        fprintf(stderr,
+                "dusklick: couldn't start SDL: %s. Run the game in a desktop session (DISPLAY "
+                "set) or on a framebuffer console, or name a video driver in SDL_VIDEODRIVER\n",
+                SDL_GetError());
         return EXIT_SDL_INIT;
     }
     sdlStarted = true;
+    CatchStopSignals();
     // Early returns below end the process; SDL must still be shut down then.
     static bool quitRegistered = false;
     if (!quitRegistered) {
@@ -109,11 +220,13 @@ int Shell::Startup() {
 
     ShowSplash();
 
+    // Without a sound device (no card, a busy device, a broken sound server)
+    // the game plays on in silence, as it does without any other missing part.
     if (Mix_OpenAudio(AUDIO_RATE, AUDIO_FORMAT, AUDIO_CHANNELS, AUDIO_BUFFER) < 0) {
-        fprintf(stderr, "Unable to initialize audio: %s\n", SDL_GetError());
-        exit(EXIT_AUDIO);
+        fprintf(stderr, "Unable to initialize audio: %s (playing without sound)\n", SDL_GetError());
+    } else {
+        audioOpen = true;
     }
-    audioOpen = true;
 
     pSoundplayer = new Soundplayer();
     screenState = SCREEN_INTRO;
@@ -129,6 +242,11 @@ int Shell::Startup() {
     pPopup = new Popup(pScreen);
 
     if (!pictures[SHELL_PICTURE_INTRO]) {
+        fprintf(stderr,
+                "dusklick: couldn't load the intro picture %s from %s; the game needs its "
+                "assets folder there (start it from the folder that holds assets/, or "
+                "reinstall the game)\n",
+                shellPictureFiles[SHELL_PICTURE_INTRO].path, workingDirectory().c_str());
         return EXIT_INTRO_PICTURE;
     }
 
@@ -150,10 +268,10 @@ void Shell::ShowSplash() {
     SDL_Surface* splash = loadImage(SPLASH_PATH);
     drawWhole(splash, pScreen, 0, 0);
     SDL_Flip(pScreen);
-    SDL_Delay(timing.splashMs);
+    WaitUnlessStopped(timing.splashMs);
     SDL_FillRect(pScreen, nullptr, 0);
     SDL_Flip(pScreen);
-    SDL_Delay(timing.blackMs);
+    WaitUnlessStopped(timing.blackMs);
     if (splash) {
         SDL_FreeSurface(splash);
     }
@@ -279,14 +397,39 @@ void Shell::IntroStep(GameKey key) {
 }
 
 int Shell::ReadStartLevel(const char* path, int current) {
-    std::ifstream file(path);
-    if (!file) {
+    // Only a regular file is read, opened without blocking: a FIFO or a
+    // device in its place would otherwise hang the game on Play.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
         return current;
     }
+    struct stat info;
+    std::string text;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        char buffer[256];
+        ssize_t got;
+        while (text.size() < START_LEVEL_MAX_BYTES &&
+               (got = read(fd, buffer,
+                           std::min(sizeof buffer, START_LEVEL_MAX_BYTES - text.size()))) != 0) {
+            if (got < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                break;
+            }
+            text.append(buffer, static_cast<size_t>(got));
+        }
+    }
+    close(fd);
+    // Some editors put a byte-order mark before the number.
+    static const char bom[] = "\xEF\xBB\xBF";
+    if (text.compare(0, 3, bom) == 0) {
+        text.erase(0, 3);
+    }
+    std::istringstream in(text);
     int level = 0;
     // Negative numbers become huge as unsigned and are refused with the rest.
-    if (file >> level &&
-        static_cast<unsigned int>(level) <= static_cast<unsigned int>(LAST_LEVEL)) {
+    if (in >> level && static_cast<unsigned int>(level) <= static_cast<unsigned int>(LAST_LEVEL)) {
         return level;
     }
     return current;
@@ -422,6 +565,8 @@ void Shell::Teardown() {
         SDL_JoystickClose(pJoystick);
         pJoystick = nullptr;
     }
+    // SDL's own handlers go back before SDL_Quit, which then removes them.
+    ReleaseStopSignals();
     if (sdlStarted) {
         SDL_Quit();
         sdlStarted = false;

@@ -4,6 +4,8 @@
 #ifndef DUSKLICK_SHELL_H
 #define DUSKLICK_SHELL_H
 
+#include <csignal>
+
 #include "SDL.h"
 #include "framepacer.h"
 #include "input.h"
@@ -52,7 +54,6 @@ class Shell {
     // Exit statuses of a failed start-up.
     static constexpr int EXIT_SDL_INIT = -1;
     static constexpr int EXIT_VIDEO_MODE = -2;
-    static constexpr int EXIT_AUDIO = 1;
     static constexpr int EXIT_INTRO_PICTURE = -4;
 
     static const char* const SPLASH_PATH;
@@ -74,7 +75,8 @@ class Shell {
     int Run();
 
     // Brings everything up. Returns 0 when the frame loop may start, otherwise
-    // the exit status. A failure to open the audio device ends the process (status 1).
+    // the exit status; each failure is explained on stderr. Without an audio
+    // device the game plays silently.
     int Startup();
     // One frame without the wait: input, the current screen, flip.
     void StepFrame();
@@ -82,6 +84,12 @@ class Shell {
     void WaitForNextFrame();
     // Releases what Startup made; safe to call more than once.
     void Teardown();
+
+    // SIGTERM and SIGINT end the game at the end of the frame (Run returns
+    // 128 + the signal's number) instead of asking for the credits; these
+    // tell whether one arrived since Startup, and which.
+    static bool StopRequested();
+    static int StopSignal();
 
     // StepFrame in steps, so that tests and tools can hand in scripted events
     // and stick readings: BeginInput, any number of FeedEvent, HandleStick,
@@ -93,8 +101,11 @@ class Shell {
     void FinishFrame();
 
     // The level the next Play starts with: the number in the start-level
-    // file when it holds one in 0..19, else current.
+    // file when it holds one in 0..19, else current. Only a regular file is
+    // read, and only its first START_LEVEL_MAX_BYTES bytes (a number needs a
+    // few); a UTF-8 byte-order mark before the number is skipped.
     static int ReadStartLevel(const char* path, int current);
+    static constexpr size_t START_LEVEL_MAX_BYTES = 4096;
     static const char* const START_LEVEL_PATH;
 
     ScreenState GetScreenState() const { return screenState; }
@@ -108,6 +119,10 @@ class Shell {
     int GetSelectedLevel() const { return selectedLevel; }
 
   private:
+    void CatchStopSignals();
+    void ReleaseStopSignals();
+    // Sleeps, but not past a stop signal.
+    static void WaitUnlessStopped(Uint32 ms);
     void ShowSplash();
     void IntroTouch();
     void IntroStep(GameKey key);
@@ -130,6 +145,9 @@ class Shell {
     bool audioOpen = false;
     bool fontOpen = false;
     bool sdlStarted = false;
+    bool signalsCaught = false;
+    struct sigaction savedTerm = {};
+    struct sigaction savedInt = {};
 
     ScreenState screenState = SCREEN_INTRO;
     bool quitRequested = false;

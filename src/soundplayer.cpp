@@ -77,6 +77,12 @@ Mix_Music* music = nullptr;
 
 Soundplayer::Soundplayer() {
     volume = VOLUME_START;
+    // Without an audio device there is nothing to load into or play on; the
+    // shell has said so once, and every call below is a quiet no-op.
+    silent = Mix_QuerySpec(nullptr, nullptr, nullptr) == 0;
+    if (silent) {
+        return;
+    }
     for (int id = 0; id < SFX_COUNT; ++id) {
         // The mixer closes the stream (freesrc 1), also when loading fails.
         effects[id] = Mix_LoadWAV_RW(SDL_RWFromFile(effectFiles[id].path, "rb"), 1);
@@ -104,6 +110,9 @@ Soundplayer::~Soundplayer() {
 
 void Soundplayer::PlaySound(int id) {
     assert(id >= 0 && id < SFX_COUNT);
+    if (silent) {
+        return;
+    }
     if (Mix_PlayChannelTimed(-1, effects[id], 0, -1) < 0) {
         fprintf(stderr, "Unable to play the WAV file: %s\n", SDL_GetError());
     }
@@ -111,6 +120,9 @@ void Soundplayer::PlaySound(int id) {
 
 void Soundplayer::PlayMusic(int slot, int loops) {
     assert(slot >= 0 && slot < MUSIC_COUNT);
+    if (silent) {
+        return;
+    }
     if (music) {
         Mix_FreeMusic(music);  // also stops it
         music = nullptr;
@@ -136,6 +148,9 @@ void Soundplayer::ChangeVolume(int delta) {
 }
 
 void Soundplayer::ApplyVolume() {
+    if (silent) {
+        return;  // the volume is still kept, for when it can be heard
+    }
     for (Mix_Chunk* chunk : effects) {
         if (chunk) {
             Mix_VolumeChunk(chunk, volume);

@@ -32,8 +32,9 @@ enum MusicSlot {
     MUSIC_COUNT = 6,
 };
 
-// There is one sound player for the whole run. It needs the audio device to
-// be open (Mix_OpenAudio) for its whole life.
+// There is one sound player for the whole run. It plays on the audio device
+// that is open (Mix_OpenAudio) when it is made, for its whole life; made
+// without one, it stays silent and every call does nothing but keep the volume.
 class Soundplayer {
   public:
     static constexpr int VOLUME_START = 64;
@@ -53,6 +54,7 @@ class Soundplayer {
     void ChangeVolume(int delta);
 
     int GetVolume() const { return volume; }
+    bool IsSilent() const { return silent; }
 
     static const char* EffectPath(int id);
     static const char* MusicPath(int slot);
@@ -63,6 +65,7 @@ class Soundplayer {
     void ApplyVolume();
 
     int volume = VOLUME_START;
+    bool silent = false;
 };
 
 #endif

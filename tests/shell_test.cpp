@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+
 #include "graphics.h"
 #include "soundplayer.h"
 #include "testsupport.h"
@@ -267,7 +271,7 @@ TEST(ShellStartup, MissingHighlightsAndSplashAreSkipped) {
     SDL_FreeSurface(background);
 }
 
-TEST(ShellStartup, NoVideoDriverEndsWithMinusOneSilently) {
+TEST(ShellStartup, NoVideoDriverSaysWhatFailedAndHowToFixIt) {
     ScopedChdir inBuild(BuildDir());
     ScopedEnv driver("SDL_VIDEODRIVER", "no-such-driver");
     Shell shell(noSplashWait);
@@ -275,20 +279,102 @@ TEST(ShellStartup, NoVideoDriverEndsWithMinusOneSilently) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(shell.Startup(), Shell::EXIT_SDL_INIT);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("couldn't start SDL"), std::string::npos) << err;
+    EXPECT_NE(err.find("SDL_VIDEODRIVER"), std::string::npos) << err;
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
 }
 
-TEST(ShellStartupDeathTest, AudioDeviceThatCannotOpenEndsWithStatusOne) {
+// With no display and no driver asked for, SDL would fall back to drawing
+// the game as letters into the terminal; that is refused.
+TEST(ShellStartup, WithoutADisplayTheTextModeDriverIsNotTaken) {
     ScopedChdir inBuild(BuildDir());
-    // The disk driver opens its output file only when the device opens.
+    ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+    ScopedEnv display("DISPLAY", nullptr);
+    ScopedEnv framebuffer("SDL_FBDEV", "/nonexistent/fb0");
+    Shell shell(noSplashWait);
+    testing::internal::CaptureStderr();
+    const int status = shell.Startup();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, Shell::EXIT_SDL_INIT) << err;
+    EXPECT_NE(err.find("no display found"), std::string::npos) << err;
+    EXPECT_EQ(getenv("SDL_VIDEODRIVER"), nullptr);  // the probe leaves no trace
+    shell.Teardown();
+
+    // Asked for by name, it is the player's choice (here the dummy driver
+    // stands in for it, as a test has no terminal to draw into).
+    ScopedEnv asked("SDL_VIDEODRIVER", "dummy");
+    Shell named(noSplashWait);
+    EXPECT_EQ(named.Startup(), 0);
+}
+
+TEST(ShellStartup, NoAssetsFolderIsNamedWithTheFix) {
+    TempDir dir;
+    ScopedChdir there(dir.Path());
+    Shell shell(noSplashWait);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(shell.Startup(), Shell::EXIT_INTRO_PICTURE);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("dusklick: there is no assets folder in " + dir.Path()), 0u) << err;
+    EXPECT_NE(err.find("couldn't load the intro picture ./assets/bg/intro.bmp"), std::string::npos)
+        << err;
+}
+
+// A sound device that cannot be opened (here the disk driver writing into a
+// folder that does not exist) leaves the game playing in silence.
+TEST(ShellStartup, WithoutAnAudioDeviceTheGamePlaysSilently) {
+    ScopedChdir inBuild(BuildDir());
     ScopedEnv driver("SDL_AUDIODRIVER", "disk");
     ScopedEnv file("SDL_DISKAUDIOFILE", "/nonexistent-folder/audio.raw");
-    EXPECT_EXIT(
-        {
-            Shell shell(noSplashWait);
-            shell.Startup();
-        },
-        ::testing::ExitedWithCode(1), "Unable to initialize audio: ");
+    Shell shell(noSplashWait);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(shell.Startup(), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("Unable to initialize audio: "), 0u) << err;
+    EXPECT_NE(err.find("playing without sound"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;  // one line, no load errors
+    ASSERT_NE(shell.GetSoundplayer(), nullptr);
+    EXPECT_TRUE(shell.GetSoundplayer()->IsSilent());
+
+    // The volume buttons and everything that makes a sound keep working.
+    testing::internal::CaptureStderr();
+    PushButton(5);
+    shell.StepFrame();
+    EXPECT_EQ(shell.GetSoundplayer()->GetVolume(), 84);
+    shell.StepFrame();
+    PushButton(2);  // Play: the level starts its music
+    shell.StepFrame();
+    EXPECT_EQ(shell.GetScreenState(), SCREEN_PLAYING);
+    for (int i = 0; i < 50; ++i) {
+        shell.StepFrame();
+    }
+    shell.GetSoundplayer()->PlaySound(SFX_WRONG);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    shell.Teardown();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
+}
+
+TEST(ShellSignals, TermAndIntAskTheGameToStopAndAreGivenBack) {
+    ScopedChdir inBuild(BuildDir());
+    for (int signalNumber : {SIGTERM, SIGINT}) {
+        Shell shell(noSplashWait);
+        ASSERT_EQ(shell.Startup(), 0);
+        EXPECT_FALSE(Shell::StopRequested());
+        raise(signalNumber);  // handled, not fatal
+        EXPECT_TRUE(Shell::StopRequested());
+        EXPECT_EQ(Shell::StopSignal(), signalNumber);
+        // The window is not asked to close: no credits.
+        shell.StepFrame();
+        EXPECT_EQ(shell.GetScreenState(), SCREEN_INTRO);
+        shell.Teardown();
+        struct sigaction now = {};
+        sigaction(signalNumber, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << signalNumber;
+    }
+    // A broken pipe on standard output no longer ends the process.
+    struct sigaction pipe = {};
+    sigaction(SIGPIPE, nullptr, &pipe);
+    EXPECT_EQ(pipe.sa_handler, SIG_IGN);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // it had, and never at a level outside the table.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -70,9 +71,15 @@ bool IsStreamSpace(uint8_t c) {
 // What the file means, worked out from the bytes alone: formatted input of one
 // int skips leading white space, takes an optional sign and at least one
 // decimal digit, and stops at the first byte that is no digit. A number that
-// does not fit an int is a failed read. Returns -1 for "no level".
+// does not fit an int is a failed read. Only the first bytes of the file are
+// read. Returns -1 for "no level".
 int ExpectedLevel(const uint8_t* data, size_t size) {
+    size = std::min(size, Shell::START_LEVEL_MAX_BYTES);
     size_t i = 0;
+    // A byte-order mark some editors write is skipped.
+    if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
+        i = 3;
+    }
     while (i < size && IsStreamSpace(data[i])) {
         ++i;
     }
