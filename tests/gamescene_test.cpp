@@ -550,13 +550,12 @@ TEST_F(GameengineTest, KeyAndTouchInOneFrameBothAct) {
     Frame(GAMEKEY_RIGHT, placeTouch[10][0], placeTouch[10][1]);
     EXPECT_EQ(CursorIndex(), 10);
     EXPECT_TRUE(scene::IsSelectorVisible());
-    // With the selector open, the key closes it; the touch's key then acts
-    // on the closed selector: a tap on the up arrow moves the cursor.
+    // With the selector open, the key closes it; the touch was meant for the
+    // selector that is gone, so a tap on the up arrow does not walk the
+    // cursor across the floor.
     Frame(GAMEKEY_MENU, 160, 122);
     EXPECT_FALSE(scene::IsSelectorVisible());
-    // Up from 10 wants the empty 11 and searches on: the customer, else the scoop machine.
-    const int customer = CustomerPlace();
-    EXPECT_EQ(CursorIndex(), customer >= 0 ? customer : 5);
+    EXPECT_EQ(CursorIndex(), 10);
 }
 
 TEST_F(GameengineTest, ClosingWaitsForTheLastCustomer) {

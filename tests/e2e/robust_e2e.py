@@ -1,0 +1,199 @@
+#!/usr/bin/python3
+"""End to end: the real dusklick binary in a hostile environment. Stop
+signals end it promptly and cleanly, a standard output nobody reads any more
+does not kill it, and a start-up that cannot succeed says why on stderr.
+"""
+import argparse
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import intro_e2e as e2e  # noqa: E402
+from intro_e2e import fail  # noqa: E402
+
+PLAY = (60, 120)
+
+
+def line_buffered(binary):
+    """The command and the environment for a game whose every line of output
+    is written at once (stdbuf preloads a library; a sanitizer build must
+    accept not being first in line)."""
+    asan = os.environ.get("ASAN_OPTIONS", "")
+    return ["stdbuf", "-oL", binary], {
+        "ASAN_OPTIONS": (asan + ":" if asan else "") + "verify_asan_link_order=0"}
+
+
+def tap(game, point):
+    game.touch_move(*point)
+    game.mouse("mousedown", "1")
+    game.mouse("mouseup", "1")
+
+
+def wait_in_level(game, log_path, timeout=15):
+    """Taps Play until the level has been built."""
+    def started():
+        tap(game, PLAY)
+        time.sleep(0.3)
+        with open(log_path, "rb") as f:
+            return b"CREATE LEVEL - Done" in f.read()
+    e2e.wait_for("the level to start", started, timeout, interval=0.2)
+
+
+def stop_with(game, sig, what):
+    """Sends sig and expects the game to end within a few seconds with 128 + sig."""
+    sent = time.monotonic()
+    game.proc.send_signal(sig)
+    status = game.wait_exit(timeout=5)
+    took = time.monotonic() - sent
+    if status != 128 + sig:
+        fail(f"{what}: the game ended with status {status}, not {128 + sig}")
+    print(f"{what}: ended with status {status} after {took:.2f} s", flush=True)
+
+
+def run_signals(binary, assets, xserver, shots):
+    workdir = os.path.dirname(assets)
+    log_path = os.path.join(shots, "robust-signals-output.txt")
+    intro = e2e.intro_with(assets, "introbutton_play.bmp", 25, 110)
+
+    # SIGTERM on the intro (a logout, `timeout`).
+    with open(log_path, "wb") as log:
+        e2e.GAME_LOG[0] = log_path
+        game = e2e.Game(binary, workdir, xserver, log)
+        try:
+            game.find_window()
+            game.wait_for_picture("the intro", intro, timeout=15)
+            stop_with(game, signal.SIGTERM, "SIGTERM on the intro")
+        finally:
+            game.kill()
+
+    # SIGINT in a running level (Ctrl-C in the terminal it was started from).
+    command, env = line_buffered(binary)
+    with open(log_path, "wb") as log:
+        game = e2e.Game(command, workdir, xserver, log, env)
+        try:
+            game.find_window()
+            game.wait_for_picture("the intro", intro, timeout=15)
+            wait_in_level(game, log_path)
+            stop_with(game, signal.SIGINT, "SIGINT in a level")
+        finally:
+            game.kill()
+
+    # SIGTERM during the splash: no waiting out its three seconds.
+    with open(log_path, "wb") as log:
+        game = e2e.Game(binary, workdir, xserver, log)
+        try:
+            game.find_window()
+            stop_with(game, signal.SIGTERM, "SIGTERM during the splash")
+        finally:
+            game.kill()
+
+
+class PipedGame(e2e.Game):
+    """The game writing its standard output into a pipe whose reader has gone."""
+
+    def __init__(self, binary, workdir, xserver, err_log):
+        command, extra = line_buffered(binary)
+        read_end, write_end = os.pipe()
+        os.close(read_end)  # nobody will ever read: every write fails
+        self.env = dict(os.environ)
+        self.env.pop("SDL_VIDEODRIVER", None)
+        self.env.pop("DUSKLICK_SCALE", None)
+        self.env["SDL_AUDIODRIVER"] = "dummy"
+        self.env["DISPLAY"] = xserver.display
+        self.env.update(extra)
+        self.log = err_log
+        self.proc = subprocess.Popen(command, cwd=workdir, env=self.env, stdout=write_end,
+                                     stderr=err_log)
+        os.close(write_end)
+        self.window = None
+
+
+def run_broken_pipe(binary, assets, xserver, shots):
+    log_path = os.path.join(shots, "robust-pipe-stderr.txt")
+    e2e.GAME_LOG[0] = log_path
+    intro = e2e.intro_with(assets, "introbutton_play.bmp", 25, 110)
+    with open(log_path, "wb") as log:
+        game = PipedGame(binary, os.path.dirname(assets), xserver, log)
+        try:
+            game.find_window()
+            # The engine's first lines are written after the splash.
+            game.wait_for_picture("the intro", intro, timeout=15)
+            # Play: a level writes many lines, every one of them into the broken pipe.
+            before = game.screenshot()
+            end = time.monotonic() + 15
+            while time.monotonic() < end:
+                tap(game, PLAY)
+                time.sleep(0.5)
+                shot = game.screenshot()
+                if game.proc.poll() is not None:
+                    break
+                if shot is not None and shot.mismatch(before) > 0.3:
+                    break
+            time.sleep(3)  # a few seconds of play, customers coming and going
+            if game.proc.poll() is not None:
+                fail(f"with its output unread the game ended with status {game.proc.returncode}"
+                     " (-13 is SIGPIPE)")
+            print("a level ran with standard output going nowhere", flush=True)
+            stop_with(game, signal.SIGTERM, "SIGTERM with a broken output pipe")
+        finally:
+            game.kill()
+
+
+def run_startup_failures(binary, xserver):
+    env = dict(os.environ)
+    env.pop("SDL_VIDEODRIVER", None)
+    env["SDL_AUDIODRIVER"] = "dummy"
+
+    # No display at all and no driver asked for: refused, not drawn as letters
+    # into the terminal, and said so.
+    with tempfile.TemporaryDirectory(prefix="dusklick-e2e-") as work:
+        no_display = dict(env)
+        no_display.pop("DISPLAY", None)
+        no_display["SDL_FBDEV"] = "/nonexistent/fb0"
+        result = subprocess.run([binary], cwd=work, env=no_display, capture_output=True,
+                                timeout=30)
+        err = result.stderr.decode("latin-1")
+        if result.returncode != 255 or "couldn't start SDL" not in err:
+            fail(f"without a display: status {result.returncode}, stderr {err!r}")
+        if result.stdout:
+            fail(f"without a display the game wrote to stdout: {result.stdout[:200]!r}")
+        print("no display: status 255 and " + err.strip().splitlines()[-1][:60] + "...",
+              flush=True)
+
+        # A folder without assets/: status 252, naming the folder and the picture.
+        env["DISPLAY"] = xserver.display
+        result = subprocess.run([binary], cwd=work, env=env, capture_output=True, timeout=60)
+        err = result.stderr.decode("latin-1")
+        if (result.returncode != 252 or "no assets folder in " + work not in err
+                or "intro picture ./assets/bg/intro.bmp" not in err):
+            fail(f"without assets/: status {result.returncode}, stderr {err!r}")
+        print("no assets folder: status 252, the folder and the intro picture named",
+              flush=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--assets", required=True)
+    args = parser.parse_args()
+    e2e.check_imagemagick()
+    binary = os.path.abspath(args.game)
+    assets = os.path.abspath(args.assets)
+    shots = os.path.join(os.path.dirname(assets), "e2e-shots")
+    os.makedirs(shots, exist_ok=True)
+    xserver = e2e.Xserver()
+    try:
+        run_signals(binary, assets, xserver, shots)
+        run_broken_pipe(binary, assets, xserver, shots)
+        run_startup_failures(binary, xserver)
+    finally:
+        xserver.stop()
+    print("e2e robust: all checks passed")
+
+
+if __name__ == "__main__":
+    main()
