@@ -211,7 +211,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     lastX = event.motion.x;
                     lastY = event.motion.y;
                 }
-                released = event.type == SDL_MOUSEBUTTONUP;
+                // Only the primary button lifts a finger.
+                released =
+                    event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT;
                 break;
             }
             case STEP_AXES: {
