@@ -57,6 +57,15 @@ void blitSurface(SDL_Surface* src, SDL_Surface* dst, int sx, int sy, int dx, int
     SDL_UpperBlit(src, &srcRect, dst, &dstRect);
 }
 
+int textWidth(const char* text) {
+    int w = 0;
+    int h = 0;
+    if (!font || !text || TTF_SizeText(font, text, &w, &h) != 0) {
+        return 0;
+    }
+    return w;
+}
+
 void drawText(SDL_Surface* dst, const char* text, int x, int y, int r, int g, int b) {
     // Without a font the game runs on silently textless rather than crashing
     // inside SDL_ttf; initFont has already reported the missing file.

@@ -23,6 +23,9 @@ void blitSurface(SDL_Surface* src, SDL_Surface* dst, int sx, int sy, int dx, int
 // Draws nothing for an empty text or when the font could not be opened.
 void drawText(SDL_Surface* dst, const char* text, int x, int y, int r, int g, int b);
 
+// How wide drawText would draw text, in pixels; 0 without a font.
+int textWidth(const char* text);
+
 // Starts SDL_ttf and opens the shared font; closeFont undoes both.
 void initFont();
 void closeFont();

@@ -3,5 +3,6 @@
 
 int main(int, char**) {
     Shell shell;
+    shell.SetKeepProgress(true);
     return shell.Run();
 }

@@ -37,6 +37,7 @@ constexpr ShellPictureFile shellPictureFiles[SHELL_PICTURE_COUNT] = {
     {SHELL_PICTURE_BACKDROP, "./assets/bg/world1_0.bmp"},
     {SHELL_PICTURE_PLAY_HIGHLIGHT, "./assets/osd/introbutton_play.bmp"},
     {SHELL_PICTURE_QUIT_HIGHLIGHT, "./assets/osd/introbutton_quit.bmp"},
+    {SHELL_PICTURE_LEVEL_SIGN, "./assets/osd/intro_levelsign.bmp"},
 };
 
 constexpr bool pictureRowsInOrder() {
@@ -112,6 +113,15 @@ const IntroButton introButtons[2] = {
     {INTRO_CHOICE_PLAY, 26, 99, 109, 132, SHELL_PICTURE_PLAY_HIGHLIGHT, 25, 110},
     {INTRO_CHOICE_QUIT, 26, 99, 140, 162, SHELL_PICTURE_QUIT_HIGHLIGHT, 25, 138},
 };
+
+// clang-format off
+const LevelSign levelSign = {14, 179, 63, 180, 243, 236, 217};
+const LevelArrow levelArrows[2] = {
+    //step left right top bottom
+    {-1,   10,   32, 175,  208},
+    {+1,   94,  116, 175,  208},
+};
+// clang-format on
 
 const char* Shell::PicturePath(int picture) {
     assert(picture >= 0 && picture < SHELL_PICTURE_COUNT);
@@ -230,6 +240,12 @@ int Shell::Startup() {
 
     pSoundplayer = new Soundplayer();
     screenState = SCREEN_INTRO;
+    if (keepProgress) {
+        settings.Load();
+        pSoundplayer->SetVolume(settings.Volume());
+        progress.Load();
+        selectedLevel = progress.Level();
+    }
 
     // Without a joystick the stick reads as centred and only touches arrive.
     pJoystick = SDL_JoystickOpen(0);
@@ -306,9 +322,11 @@ void Shell::FeedEvent(const SDL_Event& event) {
     switch (input.HandleEvent(event)) {
         case INPUT_ACTION_VOLUME_DOWN:
             pSoundplayer->ChangeVolume(-Input::VOLUME_STEP);
+            settings.SetVolume(pSoundplayer->GetVolume());
             break;
         case INPUT_ACTION_VOLUME_UP:
             pSoundplayer->ChangeVolume(Input::VOLUME_STEP);
+            settings.SetVolume(pSoundplayer->GetVolume());
             break;
         case INPUT_ACTION_QUIT:
             CloseRequested();
@@ -323,6 +341,7 @@ void Shell::HandleStick(Sint16 axisX, Sint16 axisY) {
 }
 
 void Shell::FinishFrame() {
+    const ScreenState screenBefore = screenState;
     if (screenState == SCREEN_INTRO && (input.TouchDown() || input.TouchReleased())) {
         IntroTouch();
     }
@@ -343,6 +362,19 @@ void Shell::FinishFrame() {
             break;
     }
     SDL_Flip(pScreen);
+    // Saved as the screen changes: a volume pressed ten times, or a level
+    // stepped through on the intro, is one write, and a running level's
+    // frames never wait for the disk.
+    if (screenState != screenBefore) {
+        SaveChanges();
+    }
+}
+
+void Shell::SaveChanges() {
+    if (keepProgress) {
+        progress.SaveIfChanged();
+        settings.SaveIfChanged();
+    }
 }
 
 void Shell::WaitForNextFrame() {
@@ -355,6 +387,18 @@ void Shell::WaitForNextFrame() {
 void Shell::IntroTouch() {
     const int x = input.TouchX();
     const int y = input.TouchY();
+    if (progress.Reached() > 0 && input.TouchReleased()) {
+        for (const LevelArrow& arrow : levelArrows) {
+            if (x >= arrow.left && x <= arrow.right && y >= arrow.top && y <= arrow.bottom) {
+                // The arrows belong to Play: touching one highlights it too.
+                introChoice = INTRO_CHOICE_PLAY;
+                if (StepLevel(arrow.step)) {
+                    pSoundplayer->PlaySound(SFX_PRODUCT_COOKED1);
+                }
+                return;
+            }
+        }
+    }
     for (const IntroButton& button : introButtons) {
         if (x >= button.left && x <= button.right && y >= button.top && y <= button.bottom) {
             // Holding only moves the highlight, silently; lifting the finger chooses.
@@ -382,6 +426,13 @@ void Shell::IntroStep(GameKey key) {
                 pSoundplayer->PlaySound(SFX_PRODUCT_COOKED1);
             }
             break;
+        case GAMEKEY_LEFT:
+        case GAMEKEY_RIGHT:
+            // Sideways steps the level Play starts, once there is a choice.
+            if (introChoice == INTRO_CHOICE_PLAY && StepLevel(key == GAMEKEY_LEFT ? -1 : 1)) {
+                pSoundplayer->PlaySound(SFX_PRODUCT_COOKED1);
+            }
+            break;
         case GAMEKEY_SELECT:
             if (introChoice == INTRO_CHOICE_PLAY) {
                 StartPlay();
@@ -394,6 +445,33 @@ void Shell::IntroStep(GameKey key) {
     }
     const IntroButton& chosen = introButtons[introChoice];
     drawWhole(pictures[chosen.highlight], pScreen, chosen.highlightX, chosen.highlightY);
+    DrawLevelSign();
+}
+
+bool Shell::StepLevel(int step) {
+    const int level = selectedLevel + step;
+    if (level < 0 || level > progress.Reached()) {
+        return false;
+    }
+    SetSelectedLevel(level);
+    return true;
+}
+
+void Shell::SetSelectedLevel(int level) {
+    selectedLevel = level;
+    progress.SetLevel(level);
+}
+
+void Shell::DrawLevelSign() {
+    // Until a second level is reached there is nothing to choose, and the
+    // intro is exactly the menu board it always was.
+    if (progress.Reached() == 0 || screenState != SCREEN_INTRO) {
+        return;
+    }
+    drawWhole(pictures[SHELL_PICTURE_LEVEL_SIGN], pScreen, levelSign.x, levelSign.y);
+    const std::string text = "Level " + std::to_string(selectedLevel + 1);
+    drawText(pScreen, text.c_str(), levelSign.textCentreX - textWidth(text.c_str()) / 2,
+             levelSign.textY, levelSign.red, levelSign.green, levelSign.blue);
 }
 
 int Shell::ReadStartLevel(const char* path, int current) {
@@ -438,7 +516,7 @@ int Shell::ReadStartLevel(const char* path, int current) {
 void Shell::StartPlay() {
     pGameengine->ClearLevel();
     // Read on every Play, so the file can be changed while the game runs.
-    selectedLevel = ReadStartLevel(START_LEVEL_PATH, selectedLevel);
+    SetSelectedLevel(ReadStartLevel(START_LEVEL_PATH, selectedLevel));
     pGameengine->CreateLevel(selectedLevel);
     pGameengine->Show();
     screenState = SCREEN_PLAYING;
@@ -483,7 +561,7 @@ void Shell::UpdateGame(GameKey key, int x, int y) {
                 pPopup->SetKind(POPUP_GAME_COMPLETE);
                 pPopup->SetupGameComplete();
             } else {
-                ++selectedLevel;
+                SetSelectedLevel(selectedLevel + 1);
                 pPopup->SetKind(POPUP_LEVEL_COMPLETE);
                 // The new index is the 1-based number of the level just won.
                 pPopup->SetupLevelComplete(selectedLevel);
@@ -532,6 +610,7 @@ void Shell::CreditsFrame() {
 }
 
 void Shell::Teardown() {
+    SaveChanges();
     // The engine's scene and the popup's pictures go before SDL does.
     if (pGameengine) {
         Gameengine::Release();

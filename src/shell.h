@@ -9,6 +9,8 @@
 #include "SDL.h"
 #include "framepacer.h"
 #include "input.h"
+#include "progress.h"
+#include "settings.h"
 
 class Soundplayer;
 class Gameengine;
@@ -34,7 +36,8 @@ enum ShellPicture {
     SHELL_PICTURE_BACKDROP = 1,
     SHELL_PICTURE_PLAY_HIGHLIGHT = 2,
     SHELL_PICTURE_QUIT_HIGHLIGHT = 3,
-    SHELL_PICTURE_COUNT = 4,
+    SHELL_PICTURE_LEVEL_SIGN = 4,  // under the menu board, once a second level is reached
+    SHELL_PICTURE_COUNT = 5,
 };
 
 // The two intro entries: where a touch chooses them and where their highlight goes.
@@ -48,6 +51,22 @@ struct IntroButton {
 const int INTRO_CHOICE_PLAY = 0;
 const int INTRO_CHOICE_QUIT = 1;
 extern const IntroButton introButtons[2];
+
+// The sign under the menu board that shows and steps the level Play starts,
+// once the player has reached more than the first: "Level N" between two
+// arrows a touch steps it by.
+struct LevelSign {
+    int x, y;         // where the sign picture goes
+    int textCentreX;  // "Level N" is centred on this column
+    int textY;
+    int red, green, blue;
+};
+struct LevelArrow {
+    int step;                      // -1 or +1
+    int left, right, top, bottom;  // touch box, inclusive
+};
+extern const LevelSign levelSign;
+extern const LevelArrow levelArrows[2];
 
 class Shell {
   public:
@@ -91,6 +110,14 @@ class Shell {
     static bool StopRequested();
     static int StopSignal();
 
+    // Whether progress and settings are read at start-up and kept for the
+    // next run (the player's files under the XDG folders). Off unless asked
+    // for: the game's main asks, tests and tools play without them.
+    void SetKeepProgress(bool on) { keepProgress = on; }
+    // Writes progress and settings that changed; Teardown and every change
+    // of screen do this, never a running level's frames.
+    void SaveChanges();
+
     // StepFrame in steps, so that tests and tools can hand in scripted events
     // and stick readings: BeginInput, any number of FeedEvent, HandleStick,
     // FinishFrame. PollEvents is BeginInput plus every event SDL has queued.
@@ -117,6 +144,8 @@ class Shell {
     Gameengine* GetGameengine() const { return pGameengine; }
     Popup* GetPopup() const { return pPopup; }
     int GetSelectedLevel() const { return selectedLevel; }
+    const Progress& GetProgress() const { return progress; }
+    const Settings& GetSettings() const { return settings; }
 
   private:
     void CatchStopSignals();
@@ -126,6 +155,10 @@ class Shell {
     void ShowSplash();
     void IntroTouch();
     void IntroStep(GameKey key);
+    // Steps the level Play starts among those reached; true when it moved.
+    bool StepLevel(int step);
+    void DrawLevelSign();
+    void SetSelectedLevel(int level);
     void StartPlay();
     void ShowCredits();
     void CloseRequested();
@@ -146,6 +179,9 @@ class Shell {
     bool fontOpen = false;
     bool sdlStarted = false;
     bool signalsCaught = false;
+    bool keepProgress = false;
+    Progress progress;
+    Settings settings;
     struct sigaction savedTerm = {};
     struct sigaction savedInt = {};
 

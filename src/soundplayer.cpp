@@ -136,6 +136,10 @@ void Soundplayer::PlayMusic(int slot, int loops) {
     }
 }
 
+void Soundplayer::SetVolume(int newVolume) {
+    ChangeVolume(newVolume - volume);
+}
+
 void Soundplayer::ChangeVolume(int delta) {
     volume += delta;
     if (volume > VOLUME_MAX) {

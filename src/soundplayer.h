@@ -52,6 +52,8 @@ class Soundplayer {
     void PlayMusic(int slot, int loops);
     // Changes the volume of effects and music alike, kept within 0..128.
     void ChangeVolume(int delta);
+    // Sets the volume outright (a saved setting), kept within 0..128.
+    void SetVolume(int newVolume);
 
     int GetVolume() const { return volume; }
     bool IsSilent() const { return silent; }

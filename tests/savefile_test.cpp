@@ -1,0 +1,373 @@
+// The player's files: where they live, what a stored file is read as, what
+// happens to a file that cannot be used, and that a save interrupted at any
+// moment leaves a whole file behind.
+#include "savefile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "progress.h"
+#include "settings.h"
+#include "testsupport.h"
+
+using namespace testsupport;
+
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool Exists(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+// A home of its own: HOME and the XDG folders point into a fresh folder.
+class SavefileTest : public ::testing::Test {
+  protected:
+    std::string DataDir() const { return home.Path() + "/data/dusklick"; }
+    std::string ConfigDir() const { return home.Path() + "/config/dusklick"; }
+    std::string ProgressPath() const { return DataDir() + "/progress.txt"; }
+    std::string SettingsPath() const { return ConfigDir() + "/settings.txt"; }
+
+    void Store(const std::string& path, const std::string& text) {
+        mkdir((home.Path() + "/data").c_str(), 0700);
+        mkdir((home.Path() + "/config").c_str(), 0700);
+        mkdir(DataDir().c_str(), 0700);
+        mkdir(ConfigDir().c_str(), 0700);
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    TempDir home;
+    ScopedEnv homeVariable{"HOME", home.Path().c_str()};
+    ScopedEnv data{"XDG_DATA_HOME", (home.Path() + "/data").c_str()};
+    ScopedEnv config{"XDG_CONFIG_HOME", (home.Path() + "/config").c_str()};
+};
+
+TEST_F(SavefileTest, FoldersFollowTheXdgRules) {
+    std::string problem;
+    EXPECT_EQ(Savefile::Directory(Savefile::BASE_DATA, &problem), DataDir());
+    EXPECT_EQ(Savefile::Directory(Savefile::BASE_CONFIG, &problem), ConfigDir());
+    {
+        // Unset, or relative (which the rules call invalid): under HOME.
+        ScopedEnv noData("XDG_DATA_HOME", nullptr);
+        ScopedEnv relative("XDG_CONFIG_HOME", "relative/config");
+        EXPECT_EQ(Savefile::Directory(Savefile::BASE_DATA, &problem),
+                  home.Path() + "/.local/share/dusklick");
+        EXPECT_EQ(Savefile::Directory(Savefile::BASE_CONFIG, &problem),
+                  home.Path() + "/.config/dusklick");
+        ScopedEnv noHome("HOME", nullptr);
+        problem.clear();
+        EXPECT_EQ(Savefile::Directory(Savefile::BASE_DATA, &problem), "");
+        EXPECT_NE(problem.find("HOME"), std::string::npos);
+    }
+}
+
+TEST_F(SavefileTest, ProgressRoundTripCreatesTheFolders) {
+    Progress progress;
+    progress.Load();  // no file: the first level, silently
+    EXPECT_EQ(progress.Level(), 0);
+    EXPECT_EQ(progress.Reached(), 0);
+    progress.SetLevel(7);
+    progress.SetLevel(3);
+    testing::internal::CaptureStderr();
+    progress.SaveIfChanged();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const std::string text = ReadWhole(ProgressPath());
+    EXPECT_EQ(text.rfind("dusklick-progress 1\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\nlevel 4\n"), std::string::npos) << text;  // counted from 1
+    EXPECT_NE(text.find("\nreached 8\n"), std::string::npos) << text;
+    struct stat info;
+    ASSERT_EQ(stat(DataDir().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    // No temporary file is left beside it.
+    int entries = 0;
+    if (DIR* dir = opendir(DataDir().c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            entries += entry->d_name[0] != '.';
+        }
+        closedir(dir);
+    }
+    EXPECT_EQ(entries, 1);
+
+    Progress again;
+    again.Load();
+    EXPECT_EQ(again.Level(), 3);
+    EXPECT_EQ(again.Reached(), 7);
+}
+
+TEST_F(SavefileTest, SavedOnlyWhenSomethingChanged) {
+    Progress progress;
+    progress.Load();
+    progress.SaveIfChanged();
+    EXPECT_FALSE(Exists(ProgressPath()));
+    progress.SetLevel(0);  // what it was
+    progress.SaveIfChanged();
+    EXPECT_FALSE(Exists(ProgressPath()));
+    Settings settings;
+    settings.Load();
+    EXPECT_EQ(settings.Volume(), 64);
+    settings.SetVolume(64);
+    settings.SaveIfChanged();
+    EXPECT_FALSE(Exists(SettingsPath()));
+    settings.SetVolume(104);
+    settings.SaveIfChanged();
+    Settings read;
+    read.Load();
+    EXPECT_EQ(read.Volume(), 104);
+}
+
+// What each stored progress file is read as, and what happens to the file.
+TEST_F(SavefileTest, StoredProgressFiles) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int level, reached;   // as read
+        const char* message;  // part of the line on stderr; null: silent
+        bool movedAside;
+    };
+    const std::string head = "dusklick-progress 1\n";
+    const Case cases[] = {
+        {"good", head + "level 5\nreached 9\n", 4, 8, nullptr, false},
+        {"CRLF line ends and a comment",
+         "dusklick-progress 1\r\n# mine\r\nlevel 2\r\nreached 2\r\n", 1, 1, nullptr, false},
+        {"unknown keys are kept for later versions", head + "level 3\nreached 3\nstars 12\n", 2, 2,
+         nullptr, false},
+        {"level above reached", head + "level 6\nreached 2\n", 5, 5, nullptr, false},
+        {"garbage",
+         "\x7f"
+         "ELF\x02\x01\x01 rubbish",
+         0, 0, "is not a dusklick-progress file", true},
+        {"binary zeros", head + std::string("level 5\0\0\0", 10), 0, 0, "binary data", true},
+        {"truncated header", "dusklick-prog", 0, 0, "is not a dusklick-progress file", true},
+        {"truncated body", head + "level 5\nreac", 0, 0, "line 3 is not", true},
+        {"a field missing", head + "level 5\n", 0, 0, "has no reached", true},
+        {"empty", "", 0, 0, "is empty", true},
+        {"a later version", "dusklick-progress 2\nlevel 5\nreached 9\n", 0, 0,
+         "has format version 2; this game reads version 1", true},
+        {"level 25", head + "level 25\nreached 25\n", 0, 0, "level 25 is out of range (1 to 20)",
+         true},
+        {"level -1", head + "level -1\nreached 3\n", 0, 0, "level -1 is out of range", true},
+        {"level 0", head + "level 0\nreached 3\n", 0, 0, "level 0 is out of range", true},
+        {"a word", head + "level five\nreached 3\n", 0, 0, "level \"five\" is not a whole number",
+         true},
+        {"a huge number", head + "level 99999999999999999999\nreached 3\n", 0, 0,
+         "is not a whole number", true},
+        {"a huge file", head + std::string(Savefile::MAX_BYTES, '#'), 0, 0, "is too large", true},
+    };
+    for (const Case& c : cases) {
+        Store(ProgressPath(), c.text);
+        Progress progress;
+        testing::internal::CaptureStderr();
+        progress.Load();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(progress.Level(), c.level) << c.what;
+        EXPECT_EQ(progress.Reached(), c.reached) << c.what;
+        if (c.message) {
+            // One line: the file, what was wrong, what the game does, where the file went.
+            EXPECT_EQ(err.find("dusklick: " + ProgressPath() + " "), 0u) << c.what << ": " << err;
+            EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
+            EXPECT_NE(err.find("starting from level 1"), std::string::npos) << c.what;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.what << ": " << err;
+        } else {
+            EXPECT_EQ(err, "") << c.what;
+        }
+        const std::string aside = DataDir() + "/progress.corrupt";
+        EXPECT_EQ(Exists(aside), c.movedAside) << c.what;
+        EXPECT_EQ(Exists(ProgressPath()), !c.movedAside) << c.what;
+        if (c.movedAside) {
+            EXPECT_EQ(ReadWhole(aside), c.text) << c.what;  // kept byte for byte
+            EXPECT_NE(err.find("the file is kept as " + aside), std::string::npos) << err;
+            unlink(aside.c_str());
+        }
+    }
+}
+
+TEST_F(SavefileTest, StoredSettingsFiles) {
+    const std::pair<std::string, int> good[] = {
+        {"dusklick-settings 1\nvolume 0\n", 0},
+        {"dusklick-settings 1\nvolume 128\n", 128},
+        {"dusklick-settings 1\nvolume 84\nscale 3\n", 84},
+    };
+    for (const auto& c : good) {
+        Store(SettingsPath(), c.first);
+        Settings settings;
+        settings.Load();
+        EXPECT_EQ(settings.Volume(), c.second) << c.first;
+    }
+    for (const char* bad :
+         {"dusklick-settings 1\nvolume 999\n", "volume 84\n", "dusklick-settings 1\nvolume\n"}) {
+        Store(SettingsPath(), bad);
+        Settings settings;
+        testing::internal::CaptureStderr();
+        settings.Load();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(settings.Volume(), 64) << bad;
+        EXPECT_NE(err.find("using the default settings"), std::string::npos) << err;
+        EXPECT_TRUE(Exists(ConfigDir() + "/settings.corrupt")) << bad;
+        unlink((ConfigDir() + "/settings.corrupt").c_str());
+    }
+}
+
+// A folder, a FIFO or an unreadable file where the progress should be: told,
+// moved aside (never blocked on), and a new file can be written after it.
+TEST_F(SavefileTest, ThingsThatAreNotFiles) {
+    Store(ProgressPath(), "");
+    unlink(ProgressPath().c_str());
+    ASSERT_EQ(mkfifo(ProgressPath().c_str(), 0600), 0);
+    Progress progress;
+    testing::internal::CaptureStderr();
+    progress.Load();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("is a FIFO, not a file"), std::string::npos) << err;
+    EXPECT_TRUE(Exists(DataDir() + "/progress.corrupt"));
+    progress.SetLevel(2);
+    progress.SaveIfChanged();
+    Progress after;
+    after.Load();
+    EXPECT_EQ(after.Level(), 2);
+
+    // A second bad file does not push out the first one kept.
+    unlink(ProgressPath().c_str());
+    ASSERT_EQ(mkdir(ProgressPath().c_str(), 0700), 0);
+    testing::internal::CaptureStderr();
+    progress.Load();
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("is a folder, not a file"), std::string::npos) << err;
+    EXPECT_NE(err.find("progress.corrupt.2"), std::string::npos) << err;
+    EXPECT_TRUE(Exists(DataDir() + "/progress.corrupt"));
+
+    if (geteuid() != 0) {  // root reads everything
+        std::ofstream(ProgressPath()) << "dusklick-progress 1\nlevel 3\nreached 3\n";
+        chmod(ProgressPath().c_str(), 0);
+        testing::internal::CaptureStderr();
+        progress.Load();
+        err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("cannot be read (Permission denied)"), std::string::npos) << err;
+    }
+}
+
+// A bad file that cannot be moved aside (its folder is read-only) is never
+// written over; the game says once that progress will not be kept.
+TEST_F(SavefileTest, ABadFileThatCannotBeMovedIsNeverOverwritten) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root may write into a read-only folder";
+    }
+    Store(ProgressPath(), "not progress");
+    chmod(DataDir().c_str(), 0500);
+    Progress progress;
+    testing::internal::CaptureStderr();
+    progress.Load();
+    progress.SetLevel(4);
+    progress.SaveIfChanged();
+    progress.SetLevel(5);
+    progress.SaveIfChanged();
+    const std::string err = testing::internal::GetCapturedStderr();
+    chmod(DataDir().c_str(), 0700);
+    EXPECT_NE(err.find("could not be moved aside"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;  // the file, then "not kept"
+    EXPECT_NE(err.find("progress will not be kept"), std::string::npos) << err;
+    EXPECT_EQ(ReadWhole(ProgressPath()), "not progress");
+}
+
+// No HOME, or a home where nothing can be written: the game plays on and
+// says once that progress will not be kept.
+TEST_F(SavefileTest, NowhereToKeepIt) {
+    {
+        ScopedEnv noHome("HOME", nullptr);
+        ScopedEnv noData("XDG_DATA_HOME", nullptr);
+        Progress progress;
+        testing::internal::CaptureStderr();
+        progress.Load();
+        progress.SetLevel(3);
+        progress.SaveIfChanged();
+        progress.SetLevel(4);
+        progress.SaveIfChanged();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err,
+                  "dusklick: progress will not be kept: neither XDG_DATA_HOME nor HOME names a "
+                  "folder\n");
+        EXPECT_EQ(progress.Level(), 4);  // still kept for this run
+    }
+    {
+        // A file where the folder should be: it cannot be created.
+        std::ofstream(home.Path() + "/blocked") << "x";
+        ScopedEnv blocked("XDG_DATA_HOME", (home.Path() + "/blocked").c_str());
+        Progress progress;
+        progress.Load();
+        progress.SetLevel(3);
+        testing::internal::CaptureStderr();
+        progress.SaveIfChanged();
+        progress.SetLevel(4);
+        progress.SaveIfChanged();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("dusklick: progress will not be kept: cannot create the folder"), 0u)
+            << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}
+
+// A save killed at any moment leaves the old file or the new one, whole.
+// A child saves two states in turn as fast as it can; it is killed with
+// SIGKILL at random moments, and each time the file must read back as one
+// of the two.
+TEST_F(SavefileTest, AKilledSaveLeavesAWholeFile) {
+    Progress first;
+    first.SetLevel(12);
+    first.SetLevel(1);  // level 2, reached 13
+    Progress second;
+    second.SetLevel(17);  // level 18, reached 18
+    const std::string texts[2] = {first.Format(), second.Format()};
+    {
+        Savefile seed(Savefile::BASE_DATA, Progress::FILE_NAME);
+        std::string problem;
+        ASSERT_TRUE(seed.Write(texts[0], &problem)) << problem;
+    }
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<int> delay(0, 20000);  // microseconds
+    const int rounds = 300;
+    int sawFirst = 0;
+    int sawSecond = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Savefile file(Savefile::BASE_DATA, Progress::FILE_NAME);
+            std::string problem;
+            for (unsigned int i = 0;; ++i) {
+                file.Write(texts[i % 2], &problem);
+            }
+        }
+        usleep(static_cast<useconds_t>(delay(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const std::string text = ReadWhole(ProgressPath());
+        ASSERT_TRUE(text == texts[0] || text == texts[1]) << "round " << round << ": " << text;
+        (text == texts[0] ? sawFirst : sawSecond)++;
+        Progress read;
+        read.Load();
+        ASSERT_TRUE(read.Level() == 1 || read.Level() == 17) << round;
+    }
+    // Both states were caught: the kills landed in the middle of saving.
+    EXPECT_GT(sawFirst, 0);
+    EXPECT_GT(sawSecond, 0);
+}
+
+}  // namespace
