@@ -15,6 +15,8 @@ Progress::Progress() : file(Savefile::BASE_DATA, FILE_NAME) {}
 Progress::~Progress() = default;
 
 void Progress::Load() {
+    // Found afresh: where the file lives is the environment's at this moment.
+    file = Savefile(Savefile::BASE_DATA, FILE_NAME);
     level = reached = 0;
     changed = false;
     const char* consequence = "starting from level 1";

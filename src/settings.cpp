@@ -15,6 +15,8 @@ Settings::Settings() : file(Savefile::BASE_CONFIG, FILE_NAME), volume(Soundplaye
 Settings::~Settings() = default;
 
 void Settings::Load() {
+    // Found afresh: where the file lives is the environment's at this moment.
+    file = Savefile(Savefile::BASE_CONFIG, FILE_NAME);
     volume = Soundplayer::VOLUME_START;
     changed = false;
     const char* consequence = "using the default settings";

@@ -8,9 +8,12 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <new>
+#include <sstream>
 #include <string>
 
 #include "gamescene.h"
+#include "graphics.h"
 #include "leveldata.h"
 #include "machinetimebased.h"
 #include "player.h"
@@ -455,6 +458,190 @@ TEST_F(KeyAndTapTest, ATapAfterTheKeyClosedTheSelectorIsDropped) {
     EXPECT_FALSE(scene::IsSelectorVisible());
     EXPECT_TRUE(HomeMachine()->IsBusy());
     ExpectCursorHomeAndSelectorEmpty("chosen");
+}
+
+// The game as the player starts it: progress and settings read at start-up
+// and kept for the next run, in a home of the test's own.
+class KeptProgressTest : public FlowTest {
+  protected:
+    void SetUp() override {
+        FlowTest::SetUp();
+        shell.SetKeepProgress(true);
+    }
+    // The shell closed and started again on the same home.
+    void Relaunch() {
+        shell.Teardown();
+        shell.~Shell();
+        new (&shell) Shell(Shell::Timing{0, 0});
+        shell.SetKeepProgress(true);
+        Start();
+    }
+    void WinTheLevel() {
+        addMoney(1000);
+        PlayOut();
+        ASSERT_EQ(shell.GetScreenState(), SCREEN_POPUP);
+    }
+    void VolumeButton(Uint8 button) {
+        shell.BeginInput();
+        Feed(Button(button));
+        shell.HandleStick(0, 0);
+        shell.FinishFrame();
+    }
+    std::string Saved(const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string ProgressFile() { return home.Path() + "/data/dusklick/progress.txt"; }
+    std::string SettingsFile() { return home.Path() + "/config/dusklick/settings.txt"; }
+    // The intro as it was before anything was kept: background and Play highlight.
+    bool ShowsThePlainIntro() {
+        SDL_Surface* expected = Snapshot(shell.GetScreen());
+        SDL_Surface* background = loadImage(Shell::PicturePath(SHELL_PICTURE_INTRO));
+        SDL_Surface* highlight = loadImage(Shell::PicturePath(SHELL_PICTURE_PLAY_HIGHLIGHT));
+        EXPECT_NE(background, nullptr);
+        EXPECT_NE(highlight, nullptr);
+        blitSurface(background, expected, 0, 0, 0, 0, background->w, background->h);
+        blitSurface(highlight, expected, 0, 0, 25, 110, highlight->w, highlight->h);
+        const bool same = SamePixels(expected, shell.GetScreen());
+        SDL_FreeSurface(expected);
+        SDL_FreeSurface(background);
+        SDL_FreeSurface(highlight);
+        return same;
+    }
+
+    TempDir home;
+    ScopedEnv homeVariable{"HOME", home.Path().c_str()};
+    ScopedEnv data{"XDG_DATA_HOME", (home.Path() + "/data").c_str()};
+    ScopedEnv config{"XDG_CONFIG_HOME", (home.Path() + "/config").c_str()};
+};
+
+TEST_F(KeptProgressTest, AFirstLaunchIsTheDesignedIntroAndWritesNothing) {
+    Start();
+    Frame();
+    EXPECT_TRUE(ShowsThePlainIntro());
+    Frame(GAMEKEY_LEFT);  // nothing to choose yet
+    Frame(GAMEKEY_RIGHT);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+    EXPECT_TRUE(ShowsThePlainIntro());
+    Frame(GAMEKEY_NONE, 20, 192);  // where the sign's arrow will be
+    EXPECT_EQ(shell.GetScreenState(), SCREEN_INTRO);
+    EXPECT_TRUE(ShowsThePlainIntro());
+    shell.Teardown();
+    EXPECT_EQ(Saved(ProgressFile()), "");
+    EXPECT_EQ(Saved(SettingsFile()), "");
+}
+
+TEST_F(KeptProgressTest, PlayContinuesWhereThePlayerLeftOff) {
+    Start();
+    Frame(GAMEKEY_SELECT);
+    ASSERT_EQ(CurrentLevel(), 0);
+    WinTheLevel();
+    // Saved as the popup appears, not later.
+    EXPECT_NE(Saved(ProgressFile()).find("level 2\nreached 2\n"), std::string::npos);
+    Relaunch();
+    EXPECT_EQ(shell.GetSelectedLevel(), 1);
+    Frame(GAMEKEY_SELECT);
+    EXPECT_EQ(CurrentLevel(), 1);
+
+    // Lost (or left through the pause menu): the same level next time.
+    Frame(GAMEKEY_MENU);
+    Frame(GAMEKEY_DOWN);
+    Frame(GAMEKEY_DOWN);
+    Frame(GAMEKEY_SELECT);  // "Exit Game"
+    ASSERT_EQ(shell.GetScreenState(), SCREEN_INTRO);
+    Relaunch();
+    Frame(GAMEKEY_SELECT);
+    EXPECT_EQ(CurrentLevel(), 1);
+
+    // The start-level file still overrides, and what it starts counts as reached.
+    WriteStartLevel("7");
+    Frame(GAMEKEY_MENU);
+    Frame(GAMEKEY_DOWN);
+    Frame(GAMEKEY_DOWN);
+    Frame(GAMEKEY_SELECT);
+    Frame(GAMEKEY_SELECT);
+    EXPECT_EQ(CurrentLevel(), 7);
+    RemoveStartLevel();
+    shell.Teardown();
+    EXPECT_NE(Saved(ProgressFile()).find("level 8\nreached 8\n"), std::string::npos);
+}
+
+TEST_F(KeptProgressTest, ChoosingALevelByStickAndByTouch) {
+    WriteStartLevel("2");
+    Start();
+    Frame(GAMEKEY_SELECT);
+    RemoveStartLevel();
+    WinTheLevel();  // reached level index 3
+    Relaunch();
+    Frame();
+    EXPECT_FALSE(ShowsThePlainIntro());  // the sign is up
+    ASSERT_EQ(shell.GetSelectedLevel(), 3);
+
+    const int before = Mix_Playing(-1);
+    Frame(GAMEKEY_RIGHT);  // nothing above the highest reached
+    EXPECT_EQ(shell.GetSelectedLevel(), 3);
+    EXPECT_EQ(Mix_Playing(-1), before);
+    Frame(GAMEKEY_LEFT);
+    Frame(GAMEKEY_LEFT);
+    EXPECT_EQ(shell.GetSelectedLevel(), 1);
+    EXPECT_EQ(Mix_Playing(-1), before + 2);  // the move sound, each time
+
+    // With Quit highlighted, sideways does nothing.
+    Frame(GAMEKEY_DOWN);
+    Frame(GAMEKEY_LEFT);
+    EXPECT_EQ(shell.GetSelectedLevel(), 1);
+
+    // A tap on an arrow steps too, and brings the highlight back to Play.
+    Frame(GAMEKEY_NONE, 20, 192);
+    EXPECT_EQ(shell.GetSelectedLevel(), 0);
+    EXPECT_EQ(shell.GetIntroChoice(), INTRO_CHOICE_PLAY);
+    Frame(GAMEKEY_NONE, 20, 192);  // nothing below the first
+    EXPECT_EQ(shell.GetSelectedLevel(), 0);
+    Frame(GAMEKEY_NONE, 104, 192);
+    EXPECT_EQ(shell.GetSelectedLevel(), 1);
+    // Stepping on the intro writes nothing yet; Play does.
+    EXPECT_NE(Saved(ProgressFile()).find("level 4\n"), std::string::npos);
+    Frame(GAMEKEY_SELECT);
+    EXPECT_EQ(CurrentLevel(), 1);
+    EXPECT_NE(Saved(ProgressFile()).find("level 2\nreached 4\n"), std::string::npos);
+}
+
+TEST_F(KeptProgressTest, TheVolumeIsKeptWithOneWritePerScreen) {
+    Start();
+    VolumeButton(5);
+    VolumeButton(5);
+    EXPECT_EQ(shell.GetSoundplayer()->GetVolume(), 104);
+    EXPECT_EQ(Saved(SettingsFile()), "");  // not per press
+    Frame(GAMEKEY_SELECT);                 // the screen changes: written
+    EXPECT_NE(Saved(SettingsFile()).find("volume 104\n"), std::string::npos);
+
+    // In a level the disk waits for the next popup.
+    VolumeButton(4);
+    for (int i = 0; i < 10; ++i) {
+        Frame();
+    }
+    EXPECT_NE(Saved(SettingsFile()).find("volume 104\n"), std::string::npos);
+    Frame(GAMEKEY_MENU);
+    EXPECT_NE(Saved(SettingsFile()).find("volume 84\n"), std::string::npos);
+
+    Relaunch();
+    EXPECT_EQ(shell.GetSoundplayer()->GetVolume(), 84);
+}
+
+// A broken progress file: one line on stderr, and a playable game from level 1.
+TEST_F(KeptProgressTest, AGarbageFileStillLeavesAPlayableGame) {
+    mkdir((home.Path() + "/data").c_str(), 0700);
+    mkdir((home.Path() + "/data/dusklick").c_str(), 0700);
+    std::ofstream(ProgressFile()) << "\x01\x02 garbage";
+    testing::internal::CaptureStderr();
+    Start();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("progress.txt is not a dusklick-progress file"), std::string::npos) << err;
+    Frame(GAMEKEY_SELECT);
+    EXPECT_EQ(CurrentLevel(), 0);
+    EXPECT_EQ(Saved(home.Path() + "/data/dusklick/progress.corrupt"), "\x01\x02 garbage");
 }
 
 }  // namespace

@@ -133,6 +133,15 @@ class Xserver:
         self.proc.wait(timeout=10)
 
 
+def private_home(folder):
+    """HOME and the XDG folders, all inside folder."""
+    return {"HOME": folder,
+            "XDG_DATA_HOME": os.path.join(folder, "data"),
+            "XDG_CONFIG_HOME": os.path.join(folder, "config"),
+            "XDG_STATE_HOME": os.path.join(folder, "state"),
+            "XDG_CACHE_HOME": os.path.join(folder, "cache")}
+
+
 class Game:
     def __init__(self, argv, workdir, xserver, log, extra_env=None):
         """argv: the command that starts the game, or just the binary's path."""
@@ -141,6 +150,9 @@ class Game:
         self.env.pop("DUSKLICK_SCALE", None)  # the launcher's; a stray one would resize the window
         self.env["SDL_AUDIODRIVER"] = "dummy"
         self.env["DISPLAY"] = xserver.display
+        # The game keeps progress and settings under HOME: never the real one.
+        self.home = tempfile.mkdtemp(prefix="dusklick-e2e-home-")
+        self.env.update(private_home(self.home))
         self.env.update(extra_env or {})
         self.log = log
         self.proc = subprocess.Popen(argv if isinstance(argv, list) else [argv], cwd=workdir,
@@ -216,6 +228,7 @@ class Game:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
 
 
 def intro_with(assets, highlight, x, y):

@@ -104,6 +104,8 @@ class PipedGame(e2e.Game):
         self.env.pop("DUSKLICK_SCALE", None)
         self.env["SDL_AUDIODRIVER"] = "dummy"
         self.env["DISPLAY"] = xserver.display
+        self.home = tempfile.mkdtemp(prefix="dusklick-e2e-home-")
+        self.env.update(e2e.private_home(self.home))
         self.env.update(extra)
         self.log = err_log
         self.proc = subprocess.Popen(command, cwd=workdir, env=self.env, stdout=write_end,
@@ -143,8 +145,9 @@ def run_broken_pipe(binary, assets, xserver, shots):
             game.kill()
 
 
-def run_startup_failures(binary, xserver):
+def run_startup_failures(binary, xserver, home):
     env = dict(os.environ)
+    env.update(e2e.private_home(home))
     env.pop("SDL_VIDEODRIVER", None)
     env["SDL_AUDIODRIVER"] = "dummy"
 
@@ -189,7 +192,8 @@ def main():
     try:
         run_signals(binary, assets, xserver, shots)
         run_broken_pipe(binary, assets, xserver, shots)
-        run_startup_failures(binary, xserver)
+        with tempfile.TemporaryDirectory(prefix="dusklick-e2e-home-") as home:
+            run_startup_failures(binary, xserver, home)
     finally:
         xserver.stop()
     print("e2e robust: all checks passed")
