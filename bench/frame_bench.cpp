@@ -57,6 +57,53 @@ void BM_IntroFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_IntroFrame);
 
+// The intro frame that also writes the settings (as a change of screen
+// does): the whole cost of a save, fsyncs included, on the disk the build
+// tree is on. Compare with BM_IntroFrame.
+void BM_IntroFrameThatSaves(benchmark::State& state) {
+    char home[] = "./bench-home-XXXXXX";
+    if (!mkdtemp(home)) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    char* absolute = realpath(home, nullptr);
+    const std::string config = std::string(absolute) + "/config";
+    const std::string data = std::string(absolute) + "/data";
+    free(absolute);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    {
+        Shell shell(Shell::Timing{0, 0});
+        shell.SetKeepProgress(true);
+        if (shell.Startup() != 0) {
+            state.SkipWithError("start-up failed");
+            return;
+        }
+        Uint8 button = 5;
+        for (auto _ : state) {
+            shell.BeginInput();
+            SDL_Event press = {};
+            press.type = SDL_JOYBUTTONDOWN;
+            press.jbutton.button = button;
+            shell.FeedEvent(press);  // the volume changes...
+            shell.HandleStick(0, 0);
+            shell.FinishFrame();
+            shell.SaveChanges();  // ...and is written, as at a change of screen
+            button = button == 5 ? 4 : 5;
+        }
+        shell.Teardown();
+    }
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DATA_HOME");
+    const std::string settings = config + "/dusklick/settings.txt";
+    unlink(settings.c_str());
+    rmdir((config + "/dusklick").c_str());
+    rmdir(config.c_str());
+    rmdir(data.c_str());
+    rmdir(home);
+}
+BENCHMARK(BM_IntroFrameThatSaves);
+
 void BM_FullScreenBlit(benchmark::State& state) {
     Screen screen;
     SDL_Surface* picture = loadImage(Shell::PicturePath(SHELL_PICTURE_INTRO));
