@@ -238,14 +238,14 @@ int Shell::Startup() {
         audioOpen = true;
     }
 
-    pSoundplayer = new Soundplayer();
-    screenState = SCREEN_INTRO;
     if (keepProgress) {
         settings.Load();
-        pSoundplayer->SetVolume(settings.Volume());
         progress.Load();
         selectedLevel = progress.Level();
     }
+    // The saved volume holds from the intro music's first sample.
+    pSoundplayer = new Soundplayer(settings.Volume());
+    screenState = SCREEN_INTRO;
 
     // Without a joystick the stick reads as centred and only touches arrive.
     pJoystick = SDL_JoystickOpen(0);

@@ -75,8 +75,10 @@ Mix_Music* music = nullptr;
 
 }  // namespace
 
-Soundplayer::Soundplayer() {
-    volume = VOLUME_START;
+Soundplayer::Soundplayer(int startVolume) {
+    volume = startVolume < VOLUME_MIN   ? VOLUME_MIN
+             : startVolume > VOLUME_MAX ? VOLUME_MAX
+                                        : startVolume;
     // Without an audio device there is nothing to load into or play on; the
     // shell has said so once, and every call below is a quiet no-op.
     silent = Mix_QuerySpec(nullptr, nullptr, nullptr) == 0;

@@ -39,8 +39,9 @@ class Soundplayer {
   public:
     static constexpr int VOLUME_START = 64;
 
-    // Loads every effect and starts the intro music, looping.
-    Soundplayer();
+    // Loads every effect and starts the intro music, looping, at the given
+    // volume (a saved setting) from its first sample.
+    explicit Soundplayer(int startVolume = VOLUME_START);
     virtual ~Soundplayer();
     Soundplayer(const Soundplayer&) = delete;
     Soundplayer& operator=(const Soundplayer&) = delete;
