@@ -1,30 +1,56 @@
 #include "input.h"
 
-namespace {
-
-// What each joystick button does when pressed; releases do nothing, so a held
-// button never repeats. Buttons past the table do nothing either.
-struct ButtonRow {
-    Uint8 button;
-    GameKey key;
-    InputAction action;
-};
-
-constexpr ButtonRow buttonTable[] = {
-    {0, GAMEKEY_NONE, INPUT_ACTION_NONE},
-    {1, GAMEKEY_MENU, INPUT_ACTION_NONE},    // pause / back
-    {2, GAMEKEY_SELECT, INPUT_ACTION_NONE},  // the "B" of the on-screen texts
-    {3, GAMEKEY_NONE, INPUT_ACTION_NONE},
-    {4, GAMEKEY_NONE, INPUT_ACTION_VOLUME_DOWN},
-    {5, GAMEKEY_NONE, INPUT_ACTION_VOLUME_UP},
-    {6, GAMEKEY_MENU, INPUT_ACTION_NONE},  // pause / back
-};
-
-}  // namespace
+bool View::ToGame(int wx, int wy, int* x, int* y) const {
+    const int gx = wx - offsetX;
+    const int gy = wy - offsetY;
+    if (gx < 0 || gy < 0 || gx >= 320 * factor || gy >= 240 * factor) {
+        return false;
+    }
+    *x = gx / factor;
+    *y = gy / factor;
+    return true;
+}
 
 Input::Input() = default;
 
 Input::~Input() = default;
+
+void Input::SetControls(const Controls& newControls) {
+    controls = newControls;
+}
+
+void Input::HandleButton(Uint8 button, InputAction* action) {
+    // Releases do nothing, so a held button never repeats; buttons given no
+    // meaning do nothing either.
+    if (button == controls.select) {
+        key = GAMEKEY_SELECT;
+    } else if (button == controls.menu[0] || button == controls.menu[1]) {
+        key = GAMEKEY_MENU;
+    } else if (button == controls.volumeDown) {
+        *action = INPUT_ACTION_VOLUME_DOWN;
+    } else if (button == controls.volumeUp) {
+        *action = INPUT_ACTION_VOLUME_UP;
+    }
+}
+
+void Input::HandleHat(Uint8 value) {
+    // A d-pad moves like the stick: one step per push, a held direction does
+    // not repeat, and in a diagonal the vertical direction wins.
+    const Uint8 pushed = value & ~hatLast;
+    hatLast = value;
+    if (pushed & SDL_HAT_LEFT) {
+        key = GAMEKEY_LEFT;
+    }
+    if (pushed & SDL_HAT_RIGHT) {
+        key = GAMEKEY_RIGHT;
+    }
+    if (pushed & SDL_HAT_UP) {
+        key = GAMEKEY_UP;
+    }
+    if (pushed & SDL_HAT_DOWN) {
+        key = GAMEKEY_DOWN;
+    }
+}
 
 void Input::BeginFrame() {
     key = GAMEKEY_NONE;
@@ -32,17 +58,40 @@ void Input::BeginFrame() {
 }
 
 InputAction Input::HandleEvent(const SDL_Event& event) {
+    InputAction action = INPUT_ACTION_NONE;
     switch (event.type) {
         case SDL_MOUSEMOTION:
-            touchX = event.motion.x;
-            touchY = event.motion.y;
+            if (view.Identity()) {
+                touchX = event.motion.x;
+                touchY = event.motion.y;
+            } else {
+                // Off the picture (a border, or past its edge) the finger keeps
+                // its last place on it, and a press there does nothing.
+                int x = 0;
+                int y = 0;
+                pointerInside = view.ToGame(event.motion.x, event.motion.y, &x, &y);
+                if (pointerInside) {
+                    touchX = x;
+                    touchY = y;
+                }
+            }
             break;
         case SDL_MOUSEBUTTONDOWN:
             // Only the primary button is a finger: wheel notches arrive as
             // buttons 4 and 5 and must not start a level or pass the credits.
             // The press position is not used, the last motion is.
             if (event.button.button == SDL_BUTTON_LEFT) {
-                touchDown = true;
+                if (!view.Identity()) {
+                    int x = 0;
+                    int y = 0;
+                    pointerInside = view.ToGame(event.button.x, event.button.y, &x, &y);
+                }
+                if (pointerInside) {
+                    touchDown = true;
+                }
+            } else if (event.button.button == SDL_BUTTON_RIGHT) {
+                // A desktop player's way to pause and back out, without a pad.
+                key = GAMEKEY_MENU;
             }
             break;
         case SDL_MOUSEBUTTONUP:
@@ -53,13 +102,18 @@ InputAction Input::HandleEvent(const SDL_Event& event) {
             }
             break;
         case SDL_JOYBUTTONDOWN:
-            for (const ButtonRow& row : buttonTable) {
-                if (row.button == event.jbutton.button) {
-                    if (row.key != GAMEKEY_NONE) {
-                        key = row.key;
-                    }
-                    return row.action;
-                }
+            HandleButton(event.jbutton.button, &action);
+            break;
+        case SDL_JOYHATMOTION:
+            if (event.jhat.hat == 0) {
+                HandleHat(event.jhat.value);
+            }
+            break;
+        case SDL_ACTIVEEVENT:
+            // The mouse merely leaving the window is not a reason to pause.
+            if (event.active.gain == 0 &&
+                (event.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)) != 0) {
+                action = INPUT_ACTION_FOCUS_LOST;
             }
             break;
         case SDL_QUIT:
@@ -67,7 +121,7 @@ InputAction Input::HandleEvent(const SDL_Event& event) {
         default:
             break;
     }
-    return INPUT_ACTION_NONE;
+    return action;
 }
 
 void Input::HandleAxis(Sint16 value, Sint16& latch, GameKey negativeKey, GameKey positiveKey) {

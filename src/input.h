@@ -23,6 +23,31 @@ enum InputAction {
     INPUT_ACTION_VOLUME_DOWN,
     INPUT_ACTION_VOLUME_UP,
     INPUT_ACTION_QUIT,
+    INPUT_ACTION_FOCUS_LOST,  // the window was iconified or lost the input focus
+};
+
+// Which joystick buttons and axes do what. The defaults are the handheld's;
+// a pad's may be set in the settings file.
+struct Controls {
+    static constexpr int MAX_BUTTONS = 32;
+    static constexpr int NO_BUTTON = -1;
+    int select = 2;  // the "B" of the on-screen texts
+    int menu[2] = {1, 6};
+    int volumeDown = 4;
+    int volumeUp = 5;
+    int axisX = 0;
+    int axisY = 1;
+};
+
+// Where the game's 320 x 240 picture lies in a larger window (a whole
+// factor, an offset), so that a pointer position maps to a game pixel.
+struct View {
+    int factor = 1;
+    int offsetX = 0;
+    int offsetY = 0;
+    bool Identity() const { return factor == 1 && offsetX == 0 && offsetY == 0; }
+    // The game pixel under window position (wx, wy); false outside the picture.
+    bool ToGame(int wx, int wy, int* x, int* y) const;
 };
 
 class Input {
@@ -36,6 +61,12 @@ class Input {
 
     Input();
     virtual ~Input();
+
+    void SetControls(const Controls& controls);
+    const Controls& GetControls() const { return controls; }
+    // A scaled or centred picture: pointer positions are mapped back to the
+    // game, and presses outside the picture do nothing.
+    void SetView(const View& newView) { view = newView; }
 
     // Forgets the last frame's key and release.
     void BeginFrame();
@@ -54,7 +85,13 @@ class Input {
 
   private:
     void HandleAxis(Sint16 value, Sint16& latch, GameKey negativeKey, GameKey positiveKey);
+    void HandleHat(Uint8 value);
+    void HandleButton(Uint8 button, InputAction* action);
 
+    Controls controls;
+    View view;
+    bool pointerInside = true;
+    Uint8 hatLast = SDL_HAT_CENTERED;
     GameKey key = GAMEKEY_NONE;
     int touchX = -1;
     int touchY = -1;

@@ -1,8 +1,8 @@
 #include "settings.h"
 
 #include <cassert>
-#include <map>
-#include <string>
+#include <cstdio>
+#include <sstream>
 
 #include "SDL_mixer.h"
 #include "soundplayer.h"
@@ -10,27 +10,105 @@
 const char* const Settings::FILE_NAME = "settings.txt";
 const char* const Settings::KIND = "dusklick-settings";
 
+namespace {
+
+// The keys the game writes first, in this order; the player's own follow.
+const char* const knownKeys[] = {
+    "volume",      "scale",     "fullscreen", "select",  "menu",
+    "volume_down", "volume_up", "stick_x",    "stick_y",
+};
+
+}  // namespace
+
 Settings::Settings() : file(Savefile::BASE_CONFIG, FILE_NAME), volume(Soundplayer::VOLUME_START) {}
 
 Settings::~Settings() = default;
+
+void Settings::Ignore(const std::string& problem) {
+    fprintf(stderr, "dusklick: %s: %s; ignored\n", file.Path().c_str(), problem.c_str());
+}
 
 void Settings::Load() {
     // Found afresh: where the file lives is the environment's at this moment.
     file = Savefile(Savefile::BASE_CONFIG, FILE_NAME);
     volume = Soundplayer::VOLUME_START;
+    scale = Options::SCALE_UNSET;
+    fullscreen = false;
+    controls = Controls();
     changed = false;
-    const char* consequence = "using the default settings";
-    std::map<std::string, std::string> fields;
-    if (!file.Load(KIND, VERSION, "settings", consequence, &fields)) {
+    if (!file.Load(KIND, VERSION, "settings", "using the default settings", &fields)) {
+        fields.clear();
         return;
     }
     std::string problem;
-    int savedVolume = 0;
-    if (!Savefile::ParseNumber(fields, "volume", 0, MIX_MAX_VOLUME, &savedVolume, &problem)) {
-        file.Reject(problem, consequence);
-        return;
+    int number = 0;
+    if (fields.count("volume")) {
+        if (Savefile::ParseNumber(fields, "volume", 0, MIX_MAX_VOLUME, &number, &problem)) {
+            volume = number;
+        } else {
+            Ignore(problem);
+        }
     }
-    volume = savedVolume;
+    if (fields.count("scale") && !Options::ParseScale(fields["scale"], &scale)) {
+        scale = Options::SCALE_UNSET;
+        Ignore("scale \"" + fields["scale"] + "\" is not a whole number from 1 to 8 or \"auto\"");
+    }
+    if (fields.count("fullscreen")) {
+        if (Savefile::ParseNumber(fields, "fullscreen", 0, 1, &number, &problem)) {
+            fullscreen = number == 1;
+        } else {
+            Ignore(problem);
+        }
+    }
+    ReadControls();
+}
+
+void Settings::ReadControls() {
+    std::string problem;
+    const int lastButton = Controls::MAX_BUTTONS - 1;
+    struct ButtonKey {
+        const char* key;
+        int* button;
+    };
+    const ButtonKey buttons[] = {
+        {"select", &controls.select},      {"volume_down", &controls.volumeDown},
+        {"volume_up", &controls.volumeUp}, {"stick_x", &controls.axisX},
+        {"stick_y", &controls.axisY},
+    };
+    for (const ButtonKey& row : buttons) {
+        if (!fields.count(row.key)) {
+            continue;
+        }
+        const bool axis = row.key[0] == 's' && row.key[1] == 't';
+        int number = 0;
+        if (Savefile::ParseNumber(fields, row.key, 0, axis ? AXIS_MAX : lastButton, &number,
+                                  &problem)) {
+            *row.button = number;
+        } else {
+            Ignore(problem);
+        }
+    }
+    if (fields.count("menu")) {
+        // One or two buttons, as the handheld has two.
+        std::istringstream in(fields["menu"]);
+        int first = -1;
+        int second = -1;
+        std::string rest;
+        const bool read = static_cast<bool>(in >> first);
+        if (read && !(in >> second)) {
+            second = first;
+            in.clear();
+        }
+        in >> rest;
+        if (!read || !rest.empty() || first < 0 || first > lastButton || second < 0 ||
+            second > lastButton) {
+            Ignore("menu \"" + fields["menu"] + "\" is not one or two button numbers (0 to " +
+                   std::to_string(lastButton) + ")");
+        } else {
+            controls.menu[0] = first;
+            controls.menu[1] = second;
+        }
+    }
 }
 
 void Settings::SaveIfChanged() {
@@ -44,14 +122,26 @@ void Settings::SetVolume(int newVolume) {
     assert(newVolume >= 0 && newVolume <= MIX_MAX_VOLUME);
     if (newVolume != volume) {
         volume = newVolume;
+        fields["volume"] = std::to_string(volume);
         changed = true;
     }
 }
 
 std::string Settings::Format() const {
-    return std::string(KIND) + " " + std::to_string(VERSION) +
-           "\n"
-           "# volume: 0 (silent) to 128, in steps of 20 from 64\n"
-           "volume " +
-           std::to_string(volume) + "\n";
+    std::map<std::string, std::string> out = fields;
+    out["volume"] = std::to_string(volume);
+    std::string text = std::string(KIND) + " " + std::to_string(VERSION) +
+                       "\n"
+                       "# volume: 0 (silent) to 128, in steps of 20 from 64\n";
+    for (const char* key : knownKeys) {
+        const auto found = out.find(key);
+        if (found != out.end()) {
+            text += found->first + " " + found->second + "\n";
+            out.erase(found);
+        }
+    }
+    for (const auto& field : out) {
+        text += field.first + " " + field.second + "\n";
+    }
+    return text;
 }

@@ -1,8 +1,14 @@
 // The player's settings, kept between runs in
-// "$XDG_CONFIG_HOME/dusklick/settings.txt": for now the volume.
+// "$XDG_CONFIG_HOME/dusklick/settings.txt": the volume, the window's scale
+// and fullscreen, and which pad buttons and axes do what.
 #ifndef DUSKLICK_SETTINGS_H
 #define DUSKLICK_SETTINGS_H
 
+#include <map>
+#include <string>
+
+#include "input.h"
+#include "options.h"
 #include "savefile.h"
 
 class Settings {
@@ -10,26 +16,40 @@ class Settings {
     static const char* const FILE_NAME;
     static const char* const KIND;
     static constexpr int VERSION = 1;
+    static constexpr int AXIS_MAX = 15;
 
     Settings();
     virtual ~Settings();
 
-    // Reads the file; without one (or with a bad one, reported and moved
-    // aside) the defaults hold.
+    // Reads the file; without one the defaults hold. A file that is not a
+    // settings file is reported and moved aside; a bad value is reported on
+    // one line and ignored, the rest of the file still counts.
     void Load();
     // Writes the file if anything changed since it was read or last written.
+    // What the player wrote there and the game does not set is kept.
     void SaveIfChanged();
 
     // The volume of effects and music, 0..128.
     int Volume() const { return volume; }
     void SetVolume(int newVolume);
+    // Options::SCALE_UNSET, Options::SCALE_AUTO or 1..8.
+    int Scale() const { return scale; }
+    bool Fullscreen() const { return fullscreen; }
+    const Controls& GetControls() const { return controls; }
 
     std::string Format() const;
     const Savefile& File() const { return file; }
 
   private:
+    void ReadControls();
+    void Ignore(const std::string& problem);
+
     Savefile file;
+    std::map<std::string, std::string> fields;
     int volume;
+    int scale = Options::SCALE_UNSET;
+    bool fullscreen = false;
+    Controls controls;
     bool changed = false;
 };
 

@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +23,7 @@
 #include "graphics.h"
 #include "leveldata.h"
 #include "popup.h"
+#include "scaler.h"
 #include "soundplayer.h"
 
 const char* const Shell::SPLASH_PATH = "./assets/bg/splash.png";
@@ -204,6 +208,13 @@ int Shell::Startup() {
                 workingDirectory().c_str());
     }
 
+    // The settings choose the window, so they come before it.
+    if (keepProgress) {
+        settings.Load();
+        progress.Load();
+        selectedLevel = progress.Level();
+    }
+
     if (initSdl(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
         fprintf(stderr,
                 "dusklick: couldn't start SDL: %s. Run the game in a desktop session (DISPLAY "
@@ -220,13 +231,28 @@ int Shell::Startup() {
         quitRegistered = true;
     }
 
-    pScreen = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP, 0);
-    SDL_WM_SetCaption("Dusklick", nullptr);
-    if (!pScreen) {
-        fprintf(stderr, "Couldn't set video mode: %s\n", SDL_GetError());
-        return EXIT_VIDEO_MODE;
+    if (!OpenScaledWindow()) {
+        pScreen = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP, 0);
+        SDL_WM_SetCaption("Dusklick", nullptr);
+        if (!pScreen) {
+            fprintf(stderr, "Couldn't set video mode: %s\n", SDL_GetError());
+            return EXIT_VIDEO_MODE;
+        }
     }
-    SDL_ShowCursor(SDL_DISABLE);
+    if (fullscreenWindow) {
+        // A hidden cursor in a fullscreen (input-grabbing) window makes SDL
+        // report the mouse in relative steps from the middle of the screen,
+        // and a touch would land where the pointer never was: the cursor is
+        // shown instead, as a picture with no pixels.
+        static Uint8 none[8] = {};
+        pBlankCursor = SDL_CreateCursor(none, none, 8, 8, 0, 0);
+        if (pBlankCursor) {
+            SDL_SetCursor(pBlankCursor);
+        }
+        SDL_ShowCursor(pBlankCursor ? SDL_ENABLE : SDL_DISABLE);
+    } else {
+        SDL_ShowCursor(SDL_DISABLE);
+    }
 
     ShowSplash();
 
@@ -238,11 +264,6 @@ int Shell::Startup() {
         audioOpen = true;
     }
 
-    if (keepProgress) {
-        settings.Load();
-        progress.Load();
-        selectedLevel = progress.Level();
-    }
     // The saved volume holds from the intro music's first sample.
     pSoundplayer = new Soundplayer(settings.Volume());
     screenState = SCREEN_INTRO;
@@ -275,18 +296,98 @@ int Shell::Startup() {
     while (SDL_PollEvent(&event)) {
     }
     input = Input();
+    input.SetControls(settings.GetControls());
+    input.SetView(view);
     introChoice = INTRO_CHOICE_PLAY;
     quitRequested = false;
     return 0;
 }
 
+bool Shell::OpenScaledWindow() {
+    int scale = options.scale != Options::SCALE_UNSET ? options.scale : settings.Scale();
+    const bool fullscreen = options.fullscreenGiven ? options.fullscreen : settings.Fullscreen();
+    if (scale == Options::SCALE_UNSET) {
+        scale = 1;
+    }
+    if (scale == 1 && !fullscreen) {
+        return false;  // the game draws straight into its window, as on a handheld
+    }
+    // Asked before the mode is set, this is the desktop's own size.
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    const int desktopW = info && info->current_w > 0 ? info->current_w : SCREEN_WIDTH;
+    const int desktopH = info && info->current_h > 0 ? info->current_h : SCREEN_HEIGHT;
+    const VideoLayout layout = ChooseLayout(scale, fullscreen, desktopW, desktopH);
+    if (layout.factor == 1 && !fullscreen) {
+        return false;
+    }
+    pVideo =
+        SDL_SetVideoMode(layout.width, layout.height, SCREEN_BPP, fullscreen ? SDL_FULLSCREEN : 0);
+    SDL_WM_SetCaption("Dusklick", nullptr);
+    if (!pVideo) {
+        fprintf(stderr, "dusklick: couldn't open a %d x %d %s (%s); using a 320 x 240 window\n",
+                layout.width, layout.height, fullscreen ? "screen" : "window", SDL_GetError());
+        return false;
+    }
+    const SDL_PixelFormat* format = pVideo->format;
+    pScreen = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP,
+                                   format->Rmask, format->Gmask, format->Bmask, 0);
+    if (!pScreen || pVideo->format->BitsPerPixel != SCREEN_BPP) {
+        fprintf(stderr, "dusklick: couldn't scale the picture (%s); using a 320 x 240 window\n",
+                SDL_GetError());
+        if (pScreen) {
+            SDL_FreeSurface(pScreen);
+        }
+        pScreen = nullptr;
+        pVideo = nullptr;
+        return false;
+    }
+    SDL_FillRect(pVideo, nullptr, 0);  // the borders stay black
+    fullscreenWindow = fullscreen;
+    view.factor = layout.factor;
+    view.offsetX = layout.x;
+    view.offsetY = layout.y;
+    return true;
+}
+
+Shell::VideoLayout Shell::ChooseLayout(int scale, bool fullscreen, int desktopW, int desktopH) {
+    VideoLayout layout;
+    if (fullscreen) {
+        layout.width = desktopW;
+        layout.height = desktopH;
+        layout.factor = std::min(desktopW / SCREEN_WIDTH, desktopH / SCREEN_HEIGHT);
+    } else if (scale == Options::SCALE_AUTO) {
+        // Room for the title bar, the borders and a panel.
+        layout.factor = std::min((desktopW - DECORATION_WIDTH) / SCREEN_WIDTH,
+                                 (desktopH - DECORATION_HEIGHT) / SCREEN_HEIGHT);
+    } else {
+        layout.factor = scale;
+    }
+    layout.factor = std::max(Options::SCALE_MIN, std::min(Options::SCALE_MAX, layout.factor));
+    if (!fullscreen) {
+        layout.width = SCREEN_WIDTH * layout.factor;
+        layout.height = SCREEN_HEIGHT * layout.factor;
+    }
+    layout.x = std::max(0, (layout.width - SCREEN_WIDTH * layout.factor) / 2);
+    layout.y = std::max(0, (layout.height - SCREEN_HEIGHT * layout.factor) / 2);
+    return layout;
+}
+
+void Shell::Present() {
+    if (pVideo) {
+        Scaler::Present(pScreen, pVideo, view.factor, view.offsetX, view.offsetY);
+        SDL_Flip(pVideo);
+    } else {
+        SDL_Flip(pScreen);
+    }
+}
+
 void Shell::ShowSplash() {
     SDL_Surface* splash = loadImage(SPLASH_PATH);
     drawWhole(splash, pScreen, 0, 0);
-    SDL_Flip(pScreen);
+    Present();
     WaitUnlessStopped(timing.splashMs);
     SDL_FillRect(pScreen, nullptr, 0);
-    SDL_Flip(pScreen);
+    Present();
     WaitUnlessStopped(timing.blackMs);
     if (splash) {
         SDL_FreeSurface(splash);
@@ -298,8 +399,8 @@ void Shell::StepFrame() {
     Sint16 axisX = 0;
     Sint16 axisY = 0;
     if (pJoystick) {
-        axisX = SDL_JoystickGetAxis(pJoystick, 0);
-        axisY = SDL_JoystickGetAxis(pJoystick, 1);
+        axisX = SDL_JoystickGetAxis(pJoystick, input.GetControls().axisX);
+        axisY = SDL_JoystickGetAxis(pJoystick, input.GetControls().axisY);
     }
     HandleStick(axisX, axisY);
     FinishFrame();
@@ -331,6 +432,12 @@ void Shell::FeedEvent(const SDL_Event& event) {
         case INPUT_ACTION_QUIT:
             CloseRequested();
             break;
+        case INPUT_ACTION_FOCUS_LOST:
+            // A desktop window iconified or left for another: the level waits.
+            if (screenState == SCREEN_PLAYING) {
+                OpenPauseMenu();
+            }
+            break;
         case INPUT_ACTION_NONE:
             break;
     }
@@ -361,7 +468,7 @@ void Shell::FinishFrame() {
         default:
             break;
     }
-    SDL_Flip(pScreen);
+    Present();
     // Saved as the screen changes: a volume pressed ten times, or a level
     // stepped through on the intro, is one write, and a running level's
     // frames never wait for the disk.
@@ -568,13 +675,17 @@ void Shell::UpdateGame(GameKey key, int x, int y) {
             }
             break;
         case GAMESTATE_PAUSED:
-            screenState = SCREEN_POPUP;
-            pPopup->SetKind(POPUP_PAUSE);
-            pPopup->SetupPauseMenu();
+            OpenPauseMenu();
             break;
         default:
             break;
     }
+}
+
+void Shell::OpenPauseMenu() {
+    screenState = SCREEN_POPUP;
+    pPopup->SetKind(POPUP_PAUSE);
+    pPopup->SetupPauseMenu();
 }
 
 void Shell::PopupFrame() {
@@ -646,9 +757,101 @@ void Shell::Teardown() {
     }
     // SDL's own handlers go back before SDL_Quit, which then removes them.
     ReleaseStopSignals();
+    if (pBlankCursor) {
+        SDL_FreeCursor(pBlankCursor);
+        pBlankCursor = nullptr;
+    }
+    fullscreenWindow = false;
+    if (pVideo) {
+        // The game's own surface is ours; the window's is SDL's.
+        SDL_FreeSurface(pScreen);
+        pScreen = nullptr;
+        pVideo = nullptr;
+    }
     if (sdlStarted) {
         SDL_Quit();
         sdlStarted = false;
         pScreen = nullptr;
     }
+}
+
+int Shell::ShowControls() {
+    if (initSdl(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
+        fprintf(stderr, "dusklick: couldn't start SDL: %s\n", SDL_GetError());
+        return EXIT_SDL_INIT;
+    }
+    // Events only arrive for a window.
+    SDL_Surface* window = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP, 0);
+    SDL_WM_SetCaption("Dusklick: press the pad's buttons", nullptr);
+    if (!window) {
+        fprintf(stderr, "Couldn't set video mode: %s\n", SDL_GetError());
+        SDL_Quit();
+        return EXIT_VIDEO_MODE;
+    }
+    SDL_JoystickEventState(SDL_ENABLE);
+    const int count = SDL_NumJoysticks();
+    std::vector<SDL_Joystick*> sticks;
+    printf("%d joystick%s\n", count, count == 1 ? "" : "s");
+    for (int i = 0; i < count; ++i) {
+        SDL_Joystick* stick = SDL_JoystickOpen(i);
+        sticks.push_back(stick);
+        printf("joystick %d: %s: %d buttons, %d axes, %d hats%s\n", i, SDL_JoystickName(i),
+               stick ? SDL_JoystickNumButtons(stick) : 0, stick ? SDL_JoystickNumAxes(stick) : 0,
+               stick ? SDL_JoystickNumHats(stick) : 0, i == 0 ? " (the one the game reads)" : "");
+    }
+    printf("press buttons, push the stick and the d-pad; close the window to end\n");
+    fflush(stdout);
+    signal(SIGPIPE, SIG_IGN);
+    bool running = true;
+    // Which side each axis was last reported on, so a push prints once.
+    std::map<std::pair<int, int>, int> axisSide;
+    while (running) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            switch (event.type) {
+                case SDL_JOYBUTTONDOWN:
+                    printf("joystick %d: button %d\n", event.jbutton.which, event.jbutton.button);
+                    break;
+                case SDL_JOYHATMOTION:
+                    if (event.jhat.value != SDL_HAT_CENTERED) {
+                        printf("joystick %d: hat %d:%s%s%s%s\n", event.jhat.which, event.jhat.hat,
+                               event.jhat.value & SDL_HAT_UP ? " up" : "",
+                               event.jhat.value & SDL_HAT_DOWN ? " down" : "",
+                               event.jhat.value & SDL_HAT_LEFT ? " left" : "",
+                               event.jhat.value & SDL_HAT_RIGHT ? " right" : "");
+                    }
+                    break;
+                case SDL_JOYAXISMOTION: {
+                    const int value = event.jaxis.value;
+                    const int side = value > Input::AXIS_FIRE    ? 1
+                                     : value < -Input::AXIS_FIRE ? -1
+                                                                 : 0;
+                    int& last = axisSide[{event.jaxis.which, event.jaxis.axis}];
+                    if (side != 0 && side != last) {
+                        printf("joystick %d: axis %d %s\n", event.jaxis.which, event.jaxis.axis,
+                               side > 0 ? "+ (right or down)" : "- (left or up)");
+                    }
+                    last = side;
+                    break;
+                }
+                case SDL_QUIT:
+                    running = false;
+                    break;
+                default:
+                    break;
+            }
+        }
+        fflush(stdout);
+        if (StopRequested()) {
+            running = false;
+        }
+        SDL_Delay(10);
+    }
+    for (SDL_Joystick* stick : sticks) {
+        if (stick) {
+            SDL_JoystickClose(stick);
+        }
+    }
+    SDL_Quit();
+    return 0;
 }

@@ -9,6 +9,7 @@
 #include "SDL.h"
 #include "framepacer.h"
 #include "input.h"
+#include "options.h"
 #include "progress.h"
 #include "settings.h"
 
@@ -114,6 +115,27 @@ class Shell {
     // next run (the player's files under the XDG folders). Off unless asked
     // for: the game's main asks, tests and tools play without them.
     void SetKeepProgress(bool on) { keepProgress = on; }
+    // The command line's choices of window; they win over the settings file.
+    void SetOptions(const Options& newOptions) { options = newOptions; }
+
+    // The window the game's picture is shown in: its size, and the whole
+    // factor and offset of the picture in it.
+    struct VideoLayout {
+        int width = SCREEN_WIDTH;
+        int height = SCREEN_HEIGHT;
+        int factor = 1;
+        int x = 0;
+        int y = 0;
+    };
+    // The room a window's decorations (title bar, borders, a panel) take
+    // from the desktop when the scale is chosen automatically.
+    static constexpr int DECORATION_WIDTH = 32;
+    static constexpr int DECORATION_HEIGHT = 96;
+    // scale: Options::SCALE_AUTO or 1..8.
+    static VideoLayout ChooseLayout(int scale, bool fullscreen, int desktopW, int desktopH);
+
+    // Prints what a pad's buttons, hat and axes report until the window is closed.
+    static int ShowControls();
     // Writes progress and settings that changed; Teardown and every change
     // of screen do this, never a running level's frames.
     void SaveChanges();
@@ -139,7 +161,10 @@ class Shell {
     int GetIntroChoice() const { return introChoice; }
     bool QuitRequested() const { return quitRequested; }
     const Input& GetInput() const { return input; }
+    // The game's 320 x 240 picture; in a scaled window, the window's surface.
     SDL_Surface* GetScreen() const { return pScreen; }
+    SDL_Surface* GetWindowSurface() const { return pVideo ? pVideo : pScreen; }
+    const View& GetView() const { return view; }
     Soundplayer* GetSoundplayer() const { return pSoundplayer; }
     Gameengine* GetGameengine() const { return pGameengine; }
     Popup* GetPopup() const { return pPopup; }
@@ -153,6 +178,10 @@ class Shell {
     // Sleeps, but not past a stop signal.
     static void WaitUnlessStopped(Uint32 ms);
     void ShowSplash();
+    bool OpenScaledWindow();
+    // Shows the game's picture: flipped, or enlarged into the window first.
+    void Present();
+    void OpenPauseMenu();
     void IntroTouch();
     void IntroStep(GameKey key);
     // Steps the level Play starts among those reached; true when it moved.
@@ -180,6 +209,11 @@ class Shell {
     bool sdlStarted = false;
     bool signalsCaught = false;
     bool keepProgress = false;
+    Options options;
+    SDL_Surface* pVideo = nullptr;  // the window's surface when it is not pScreen
+    bool fullscreenWindow = false;
+    SDL_Cursor* pBlankCursor = nullptr;
+    View view;
     Progress progress;
     Settings settings;
     struct sigaction savedTerm = {};

@@ -16,6 +16,7 @@
 #include "graphics.h"
 #include "leveldata.h"
 #include "machinetimebased.h"
+#include "options.h"
 #include "player.h"
 #include "popup.h"
 #include "score.h"
@@ -642,6 +643,121 @@ TEST_F(KeptProgressTest, AGarbageFileStillLeavesAPlayableGame) {
     Frame(GAMEKEY_SELECT);
     EXPECT_EQ(CurrentLevel(), 0);
     EXPECT_EQ(Saved(home.Path() + "/data/dusklick/progress.corrupt"), "\x01\x02 garbage");
+}
+
+// Desktop play: a scaled window shows the game's picture enlarged, taps land
+// on the game pixel under them, and the desktop's own events pause a level.
+class DesktopTest : public FlowTest {
+  protected:
+    void StartScaled(int factor) {
+        Options options;
+        options.scale = factor;
+        shell.SetOptions(options);
+        Start();
+    }
+    // A frame of real queued events, as SDL delivers them.
+    void Pushed(std::initializer_list<SDL_Event> events) {
+        for (SDL_Event event : events) {
+            ASSERT_EQ(SDL_PushEvent(&event), 0);
+        }
+        shell.StepFrame();
+    }
+    static SDL_Event Motion(int x, int y) {
+        SDL_Event event = {};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.x = static_cast<Uint16>(x);
+        event.motion.y = static_cast<Uint16>(y);
+        return event;
+    }
+    static SDL_Event Mouse(Uint8 type, Uint8 button, int x, int y) {
+        SDL_Event event = {};
+        event.type = type;
+        event.button.button = button;
+        event.button.x = static_cast<Uint16>(x);
+        event.button.y = static_cast<Uint16>(y);
+        return event;
+    }
+};
+
+TEST_F(DesktopTest, TheScaledWindowIsThePictureEnlarged) {
+    for (int factor : {2, 3}) {
+        StartScaled(factor);
+        Frame();
+        SDL_Surface* game = shell.GetScreen();
+        SDL_Surface* window = shell.GetWindowSurface();
+        ASSERT_EQ(game->w, 320);
+        ASSERT_EQ(window->w, 320 * factor);
+        ASSERT_EQ(window->h, 240 * factor);
+        ASSERT_EQ(window->format->BitsPerPixel, 16);
+        int wrong = 0;
+        for (int y = 0; y < window->h; ++y) {
+            const Uint16* row = reinterpret_cast<const Uint16*>(
+                static_cast<const Uint8*>(window->pixels) + y * window->pitch);
+            const Uint16* source = reinterpret_cast<const Uint16*>(
+                static_cast<const Uint8*>(game->pixels) + (y / factor) * game->pitch);
+            for (int x = 0; x < window->w; ++x) {
+                wrong += row[x] != source[x / factor];
+            }
+        }
+        EXPECT_EQ(wrong, 0) << factor;
+        shell.Teardown();
+    }
+}
+
+TEST_F(DesktopTest, TapsAtScaledPositionsChooseWhatIsUnderThem) {
+    StartScaled(3);
+    // Play's box is x 26..99, y 109..132: (30, 112) on the game is (90..92, 336..338).
+    Pushed({Motion(91, 337), Mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 91, 337),
+            Mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 91, 337)});
+    EXPECT_EQ(shell.GetScreenState(), SCREEN_PLAYING);
+}
+
+TEST_F(DesktopTest, ClicksOnTheBordersDoNothing) {
+    StartScaled(2);
+    Frame(GAMEKEY_DOWN);
+    Frame(GAMEKEY_SELECT);  // Quit: the credits end at any tap on the picture
+    ASSERT_EQ(shell.GetScreenState(), SCREEN_CREDITS);
+    Pushed({Motion(700, 300), Mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 700, 300),
+            Mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 700, 300)});
+    EXPECT_FALSE(shell.QuitRequested());
+    Pushed({Motion(600, 300), Mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 600, 300),
+            Mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 600, 300)});
+    EXPECT_TRUE(shell.QuitRequested());
+}
+
+TEST_F(DesktopTest, TheRightButtonPausesAndBacksOut) {
+    Start();
+    Frame(GAMEKEY_SELECT);
+    ASSERT_EQ(shell.GetScreenState(), SCREEN_PLAYING);
+    Pushed({Mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 10, 10),
+            Mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 10, 10)});
+    ASSERT_EQ(shell.GetScreenState(), SCREEN_POPUP);
+    EXPECT_EQ(shell.GetPopup()->GetKind(), POPUP_PAUSE);
+}
+
+TEST_F(DesktopTest, LosingTheWindowPausesARunningLevel) {
+    for (Uint8 state : {static_cast<Uint8>(SDL_APPINPUTFOCUS), static_cast<Uint8>(SDL_APPACTIVE)}) {
+        Start();
+        SDL_Event lost = {};
+        lost.type = SDL_ACTIVEEVENT;
+        lost.active.gain = 0;
+        lost.active.state = state;
+        Pushed({lost});  // on the intro: nothing to pause
+        EXPECT_EQ(shell.GetScreenState(), SCREEN_INTRO);
+        Frame(GAMEKEY_SELECT);
+        Frame(GAMEKEY_SELECT);  // the home machine's selector is open
+        ASSERT_TRUE(scene::IsSelectorVisible());
+        const int frames = scene::GetFrameCounter();
+        Pushed({lost});
+        EXPECT_EQ(shell.GetScreenState(), SCREEN_POPUP) << int(state);
+        EXPECT_EQ(shell.GetPopup()->GetKind(), POPUP_PAUSE);
+        Frame();
+        EXPECT_EQ(scene::GetFrameCounter(), frames);  // the level waits
+        Frame(GAMEKEY_SELECT);                        // "Return to Game"
+        EXPECT_EQ(shell.GetScreenState(), SCREEN_PLAYING);
+        EXPECT_TRUE(scene::IsSelectorVisible());  // just as it was left
+        shell.Teardown();
+    }
 }
 
 }  // namespace

@@ -250,4 +250,129 @@ TEST(InputTouch, OnlyThePrimaryButtonTouches) {
     }
 }
 
+SDL_Event Hat(Uint8 value, Uint8 hat = 0) {
+    SDL_Event event = {};
+    event.type = SDL_JOYHATMOTION;
+    event.jhat.hat = hat;
+    event.jhat.value = value;
+    return event;
+}
+
+// The d-pad moves like the stick: one key per push, none while held, the
+// vertical direction winning a diagonal; only the first hat counts.
+TEST(InputHat, OneStepPerPush) {
+    struct Step {
+        Uint8 value;
+        Uint8 hat;
+        GameKey key;
+    };
+    const Step steps[] = {
+        {SDL_HAT_RIGHT, 0, GAMEKEY_RIGHT},
+        {SDL_HAT_RIGHT, 0, GAMEKEY_NONE},  // held (a repeated report)
+        {SDL_HAT_CENTERED, 0, GAMEKEY_NONE},
+        {SDL_HAT_RIGHT, 0, GAMEKEY_RIGHT},
+        {SDL_HAT_RIGHTUP, 0, GAMEKEY_UP},  // up joins a held right
+        {SDL_HAT_UP, 0, GAMEKEY_NONE},
+        {SDL_HAT_CENTERED, 0, GAMEKEY_NONE},
+        {SDL_HAT_LEFTDOWN, 0, GAMEKEY_DOWN},  // a diagonal at once: vertical wins
+        {SDL_HAT_CENTERED, 0, GAMEKEY_NONE},
+        {SDL_HAT_LEFT, 1, GAMEKEY_NONE},  // a second hat does nothing
+        {SDL_HAT_LEFT, 0, GAMEKEY_LEFT},
+    };
+    Input input;
+    int i = 0;
+    for (const Step& step : steps) {
+        input.BeginFrame();
+        input.HandleEvent(Hat(step.value, step.hat));
+        input.HandleAxes(0, 0);
+        EXPECT_EQ(input.Key(), step.key) << "step " << i;
+        ++i;
+    }
+}
+
+TEST(InputButtons, APadsOwnButtonsFromTheSettings) {
+    Controls pad;  // a common pad: A 0, B 1, X 2, Y 3, LB 4, RB 5, Back 6, Start 7
+    pad.select = 0;
+    pad.menu[0] = 7;
+    pad.menu[1] = 1;
+    pad.volumeDown = 4;
+    pad.volumeUp = 5;
+    Input input;
+    input.SetControls(pad);
+    struct Press {
+        Uint8 button;
+        GameKey key;
+        InputAction action;
+    };
+    const Press presses[] = {
+        {0, GAMEKEY_SELECT, INPUT_ACTION_NONE},    {1, GAMEKEY_MENU, INPUT_ACTION_NONE},
+        {7, GAMEKEY_MENU, INPUT_ACTION_NONE},      {2, GAMEKEY_NONE, INPUT_ACTION_NONE},
+        {6, GAMEKEY_NONE, INPUT_ACTION_NONE},      {4, GAMEKEY_NONE, INPUT_ACTION_VOLUME_DOWN},
+        {5, GAMEKEY_NONE, INPUT_ACTION_VOLUME_UP},
+    };
+    for (const Press& press : presses) {
+        input.BeginFrame();
+        EXPECT_EQ(input.HandleEvent(JoyButton(press.button)), press.action) << int(press.button);
+        EXPECT_EQ(input.Key(), press.key) << int(press.button);
+    }
+}
+
+TEST(InputTouch, TheRightButtonIsTheMenuButton) {
+    Input input;
+    input.BeginFrame();
+    input.HandleEvent(MouseMotion(60, 120));
+    input.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT));
+    input.HandleEvent(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT));
+    EXPECT_EQ(input.Key(), GAMEKEY_MENU);
+    EXPECT_FALSE(input.TouchReleased());
+}
+
+TEST(InputWindow, LosingTheFocusOrIconifyingIsReported) {
+    struct Active {
+        Uint8 gain;
+        Uint8 state;
+        InputAction action;
+    };
+    const Active events[] = {
+        {0, SDL_APPINPUTFOCUS, INPUT_ACTION_FOCUS_LOST},
+        {0, SDL_APPACTIVE, INPUT_ACTION_FOCUS_LOST},  // iconified
+        {0, SDL_APPMOUSEFOCUS, INPUT_ACTION_NONE},    // the mouse merely left
+        {1, SDL_APPINPUTFOCUS | SDL_APPACTIVE, INPUT_ACTION_NONE},
+    };
+    for (const Active& active : events) {
+        Input input;
+        input.BeginFrame();
+        SDL_Event event = {};
+        event.type = SDL_ACTIVEEVENT;
+        event.active.gain = active.gain;
+        event.active.state = active.state;
+        EXPECT_EQ(input.HandleEvent(event), active.action) << int(active.state);
+    }
+}
+
+// In a scaled window a press on the border does nothing, and positions are
+// game pixels.
+TEST(InputTouch, AScaledViewMapsAndIgnoresTheBorders) {
+    Input input;
+    input.SetView(View{4, 0, 32});
+    input.BeginFrame();
+    input.HandleEvent(MouseMotion(240, 512));  // game pixel (60, 120)
+    SDL_Event press = MouseButton(SDL_MOUSEBUTTONDOWN);
+    press.button.x = 240;
+    press.button.y = 512;
+    input.HandleEvent(press);
+    input.HandleEvent(MouseButton(SDL_MOUSEBUTTONUP));
+    EXPECT_TRUE(input.TouchReleased());
+    EXPECT_EQ(input.TouchX(), 60);
+    EXPECT_EQ(input.TouchY(), 120);
+
+    input.BeginFrame();
+    input.HandleEvent(MouseMotion(240, 10));  // the top border
+    press.button.y = 10;
+    input.HandleEvent(press);
+    input.HandleEvent(MouseButton(SDL_MOUSEBUTTONUP));
+    EXPECT_FALSE(input.TouchReleased());
+    EXPECT_EQ(input.TouchY(), 120);  // the finger keeps its last place on the picture
+}
+
 }  // namespace

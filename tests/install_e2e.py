@@ -184,9 +184,8 @@ def wav_format(path):
 
 
 def check_audio_needs_no_conversion(prefix):
-    """The scaled window runs on libsdl1.2-compat, whose audio conversion
-    overruns the heap for stereo MP3 at other rates. With every file already
-    in the mixer's 22050 Hz mono 16-bit format, nothing is ever converted."""
+    """Every file is already in the mixer's 22050 Hz mono 16-bit format, so
+    nothing is ever converted while the game plays."""
     sfx = os.path.join(prefix, "share/dusklick/assets/sfx")
     mp3s = sorted(glob.glob(os.path.join(sfx, "*.mp3")))
     wavs = sorted(glob.glob(os.path.join(sfx, "*.wav")))
@@ -201,19 +200,16 @@ def check_audio_needs_no_conversion(prefix):
     print(f"{len(mp3s)} MP3 and {len(wavs)} WAV files are all 22050 Hz mono", flush=True)
 
 
-def compat_library():
-    """Where the launcher will find libsdl1.2-compat, or None."""
-    found = sorted(glob.glob("/usr/lib/*/sdl12-compat/libSDL-1.2.so.0"))
-    return found[0] if found else None
-
-
 def check_launcher_refusals(launcher, workdir):
-    """Bad arguments end the launcher before any game starts; the game itself takes none."""
+    """Bad arguments end the game before SDL starts (no display is even needed)."""
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "DUSKLICK_SCALE")}
     for args in (["--bogus"], ["--scale"], ["--scale", "0"], ["--scale", "two"], ["--scale=9"]):
         result = run([launcher, *args], cwd=workdir, env=env, timeout=10)
         if result.returncode != 2 or "usage: dusklick" not in result.stderr:
             fail(f"dusklick {' '.join(args)} ended with {result.returncode}: {result.stderr!r}")
+    result = run([launcher, "--help"], cwd=workdir, env=env, timeout=10)
+    if result.returncode != 0 or "--scale auto" not in result.stdout:
+        fail(f"dusklick --help ended with {result.returncode}: {result.stdout!r}")
     env["DUSKLICK_SCALE"] = "huge"
     result = run([launcher], cwd=workdir, env=env, timeout=10)
     if result.returncode != 2:
@@ -308,20 +304,9 @@ def main():
             with open(e2e.GAME_LOG[0], "wb") as log:
                 play_until_intro_and_close([launcher], elsewhere, assets, xserver, log,
                                            "installed launcher")
-                # Asked for a larger window: twice the size on libsdl1.2-compat where
-                # that is installed, otherwise the native size and a note why.
-                compat = compat_library()
-                print(f"libsdl1.2-compat: {compat or 'not installed'}", flush=True)
-                start = log.tell()
+                # Asked for a larger window: the game scales its own picture.
                 play_until_intro_and_close([linked, "--scale", "2"], elsewhere, assets, xserver,
-                                           log, "launcher through a symlink, --scale 2",
-                                           scale=2 if compat else 1)
-                log.flush()
-                with open(e2e.GAME_LOG[0], "rb") as written:
-                    written.seek(start)
-                    said = written.read().decode("latin-1")
-                if not compat and "needs libsdl1.2-compat" not in said:
-                    fail("--scale 2 without libsdl1.2-compat started without saying why")
+                                           log, "launcher through a symlink, --scale 2", scale=2)
         finally:
             xserver.stop()
     print("install e2e: all checks passed")

@@ -200,19 +200,59 @@ TEST_F(SavefileTest, StoredProgressFiles) {
 }
 
 TEST_F(SavefileTest, StoredSettingsFiles) {
-    const std::pair<std::string, int> good[] = {
-        {"dusklick-settings 1\nvolume 0\n", 0},
-        {"dusklick-settings 1\nvolume 128\n", 128},
-        {"dusklick-settings 1\nvolume 84\nscale 3\n", 84},
+    struct Case {
+        const char* what;
+        std::string body;  // after the first line
+        int volume, scale;
+        bool fullscreen;
+        int select, menu0, menu1, axisX;
+        const char* message;  // the one line on stderr, in part; null: silent
     };
-    for (const auto& c : good) {
-        Store(SettingsPath(), c.first);
+    const int unset = Options::SCALE_UNSET;
+    const Case cases[] = {
+        {"empty", "", 64, unset, false, 2, 1, 6, 0, nullptr},
+        {"all", "volume 0\nscale 3\nfullscreen 1\nselect 0\nmenu 7 1\nstick_x 3\n", 0, 3, true, 0,
+         7, 1, 3, nullptr},
+        {"auto, one menu button", "volume 128\nscale auto\nmenu 9\n", 128, Options::SCALE_AUTO,
+         false, 2, 9, 9, 0, nullptr},
+        {"volume 999", "volume 999\nscale 2\n", 64, 2, false, 2, 1, 6, 0,
+         "volume 999 is out of range (0 to 128); ignored"},
+        {"scale 9", "scale 9\n", 64, unset, false, 2, 1, 6, 0,
+         "scale \"9\" is not a whole number from 1 to 8"},
+        {"scale 0", "scale 0\nvolume 20\n", 20, unset, false, 2, 1, 6, 0, "scale \"0\""},
+        {"fullscreen yes", "fullscreen yes\n", 64, unset, false, 2, 1, 6, 0,
+         "fullscreen \"yes\" is not a whole number"},
+        {"button 40", "select 40\n", 64, unset, false, 2, 1, 6, 0,
+         "select 40 is out of range (0 to 31)"},
+        {"menu words", "menu start\n", 64, unset, false, 2, 1, 6, 0, "menu \"start\" is not"},
+        {"menu three", "menu 1 2 3\n", 64, unset, false, 2, 1, 6, 0, "menu \"1 2 3\" is not"},
+    };
+    for (const Case& c : cases) {
+        Store(SettingsPath(), "dusklick-settings 1\n" + c.body);
         Settings settings;
+        testing::internal::CaptureStderr();
         settings.Load();
-        EXPECT_EQ(settings.Volume(), c.second) << c.first;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(settings.Volume(), c.volume) << c.what;
+        EXPECT_EQ(settings.Scale(), c.scale) << c.what;
+        EXPECT_EQ(settings.Fullscreen(), c.fullscreen) << c.what;
+        EXPECT_EQ(settings.GetControls().select, c.select) << c.what;
+        EXPECT_EQ(settings.GetControls().menu[0], c.menu0) << c.what;
+        EXPECT_EQ(settings.GetControls().menu[1], c.menu1) << c.what;
+        EXPECT_EQ(settings.GetControls().axisX, c.axisX) << c.what;
+        if (c.message) {
+            EXPECT_EQ(err.find("dusklick: " + SettingsPath() + ": "), 0u) << c.what << ": " << err;
+            EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.what << ": " << err;
+        } else {
+            EXPECT_EQ(err, "") << c.what;
+        }
+        // A bad value is only ignored: the file stays where it is.
+        EXPECT_FALSE(Exists(ConfigDir() + "/settings.corrupt")) << c.what;
     }
-    for (const char* bad :
-         {"dusklick-settings 1\nvolume 999\n", "volume 84\n", "dusklick-settings 1\nvolume\n"}) {
+
+    // Not a settings file at all: reported and moved aside.
+    for (const char* bad : {"volume 84\n", "dusklick-settings 1\nvolume\n"}) {
         Store(SettingsPath(), bad);
         Settings settings;
         testing::internal::CaptureStderr();
@@ -223,6 +263,19 @@ TEST_F(SavefileTest, StoredSettingsFiles) {
         EXPECT_TRUE(Exists(ConfigDir() + "/settings.corrupt")) << bad;
         unlink((ConfigDir() + "/settings.corrupt").c_str());
     }
+}
+
+// What the player wrote and the game does not set survives the game saving
+// the volume.
+TEST_F(SavefileTest, SavingTheVolumeKeepsThePlayersOtherSettings) {
+    Store(SettingsPath(), "dusklick-settings 1\nscale 3\nmenu 7 1\n# mine\nfuture_key on\n");
+    Settings settings;
+    settings.Load();
+    settings.SetVolume(84);
+    settings.SaveIfChanged();
+    const std::string text = ReadWhole(SettingsPath());
+    EXPECT_NE(text.find("\nvolume 84\nscale 3\nmenu 7 1\nfuture_key on\n"), std::string::npos)
+        << text;
 }
 
 // A folder, a FIFO or an unreadable file where the progress should be: told,

@@ -690,7 +690,7 @@ const int STATUS_LEVEL_LOST = 1;
 const int STATUS_USAGE = 2;
 const int STATUS_FRAME_LIMIT = 3;
 
-struct Options {
+struct RunOptions {
     unsigned int seed = 1;
     int levels = LAST_LEVEL + 1;
     long framesLimit = 1000000;
@@ -738,7 +738,7 @@ void usage() {
         stderr);
 }
 
-bool parse(int argc, char** argv, Options* options) {
+bool parse(int argc, char** argv, RunOptions* options) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -938,7 +938,7 @@ const char* inputName(AutoplayerInput input) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
+    RunOptions options;
     if (!parse(argc, argv, &options)) {
         usage();
         return STATUS_USAGE;

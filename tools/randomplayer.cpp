@@ -77,7 +77,7 @@ const Sint16 STICK_MAX = 32767;
 // How many frames of input a failure report shows.
 const int FRAMES_REMEMBERED = 6;
 
-struct Options {
+struct RunOptions {
     unsigned int seed = 1;
     long seeds = 1;
     long frames = 5000;
@@ -112,7 +112,7 @@ bool parseLong(const char* text, long minimum, long* value) {
     return true;
 }
 
-bool parse(int argc, char** argv, Options* options) {
+bool parse(int argc, char** argv, RunOptions* options) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--chatter") {
@@ -1493,7 +1493,7 @@ enum class SeedEnd { DONE, OUT_OF_TIME, STOPPED, FAILED };
 
 class Run {
   public:
-    Run(const Options& options, const std::string& assets, const std::string& program)
+    Run(const RunOptions& options, const std::string& assets, const std::string& program)
         : options(options), assets(assets), program(program) {
         started = std::chrono::steady_clock::now();
     }
@@ -1707,7 +1707,7 @@ class Run {
         fprintf(stderr, "randomplayer: reproduce with: %s%ld\n", command.c_str(), frame);
     }
 
-    const Options& options;
+    const RunOptions& options;
     std::string assets;
     std::string program;
     std::chrono::steady_clock::time_point started;
@@ -1750,7 +1750,7 @@ std::string programPath(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
+    RunOptions options;
     if (!parse(argc, argv, &options)) {
         usage();
         return STATUS_USAGE;

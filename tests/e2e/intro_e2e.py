@@ -103,6 +103,36 @@ class Picture:
                     bad += 1
         return bad / ((x1 - x0) * (y1 - y0))
 
+    def enlarged(self, factor):
+        """Every pixel as a factor x factor block."""
+        out = Picture.__new__(Picture)
+        out.width, out.height = self.width * factor, self.height * factor
+        rows = []
+        for y in range(self.height):
+            row = self.pixels[y * self.width * 3:(y + 1) * self.width * 3]
+            wide = b"".join(row[x:x + 3] * factor for x in range(0, len(row), 3))
+            rows.append(wide * factor)
+        out.pixels = b"".join(rows)
+        return out
+
+    def sample_down(self, factor, left=0, top=0, width=None, height=None):
+        """One pixel from the middle of each factor x factor block of the
+        width x height picture whose top-left block is at (left, top)."""
+        out = Picture.__new__(Picture)
+        out.width = width or self.width // factor
+        out.height = height or self.height // factor
+        half = factor // 2
+        rows = []
+        for y in range(out.height):
+            sy = top + y * factor + half
+            base = sy * self.width * 3
+            rows.append(b"".join(
+                self.pixels[base + (left + x * factor + half) * 3:
+                            base + (left + x * factor + half) * 3 + 3]
+                for x in range(out.width)))
+        out.pixels = b"".join(rows)
+        return out
+
     def save(self, path):
         with open(path, "wb") as f:
             f.write(b"P6\n%d %d\n255\n" % (self.width, self.height))
@@ -110,14 +140,14 @@ class Picture:
 
 
 class Xserver:
-    def __init__(self):
+    def __init__(self, size="640x480"):
         read_fd, write_fd = os.pipe()
         # -noreset: by default the server resets when its last client leaves,
         # and SDL opens the display once to probe it, closes it and opens it
         # again; under load that second connection lands in the reset and is
         # dropped, and the game cannot start.
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", size + "x24", "-nolisten", "tcp",
              "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)

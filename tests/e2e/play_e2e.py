@@ -29,14 +29,32 @@ SLOT_ARROWS = [(137, 145), (183, 145), (160, 122), (160, 169)]  # left, right, u
 class LoggedGame(e2e.Game):
     """The game with line-buffered output in a file that the test reads."""
 
-    def __init__(self, binary, workdir, xserver, log_path):
+    def __init__(self, binary, workdir, xserver, log_path, scale=1):
         self.log_path = log_path
+        self.scale = scale
         e2e.GAME_LOG[0] = log_path
         # stdbuf works by preloading a library; a sanitizer build must accept
         # not being first in line.
         asan = os.environ.get("ASAN_OPTIONS", "")
-        super().__init__(["stdbuf", "-oL", binary], workdir, xserver, open(log_path, "wb"),
+        args = ["--scale", str(scale)] if scale != 1 else []
+        super().__init__(["stdbuf", "-oL", binary, *args], workdir, xserver, open(log_path, "wb"),
                          {"ASAN_OPTIONS": (asan + ":" if asan else "") + "verify_asan_link_order=0"})
+
+    # In a scaled window the test still thinks in game pixels: a touch goes
+    # to the middle of the block that shows the game pixel, and a screenshot
+    # is sampled back down to one pixel per game pixel.
+    def touch_move(self, x, y):
+        s = self.scale
+        super().touch_move(x * s + s // 2, y * s + s // 2)
+
+    def raw_screenshot(self):
+        return super().screenshot()
+
+    def screenshot(self):
+        shot = super().screenshot()
+        if shot is None or self.scale == 1:
+            return shot
+        return shot.sample_down(self.scale)
 
     def output(self):
         with open(self.log_path, "rb") as f:
@@ -138,25 +156,39 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--game", required=True)
     parser.add_argument("--assets", required=True)
+    parser.add_argument("--scale", type=int, default=1)
     args = parser.parse_args()
     e2e.check_imagemagick()
     assets = os.path.abspath(args.assets)
     shots = os.path.join(os.path.dirname(assets), "e2e-shots")
     os.makedirs(shots, exist_ok=True)
-    xserver = e2e.Xserver()
+    xserver = e2e.Xserver("1280x1024" if args.scale != 1 else "640x480")
     game = None
     try:
+        scale = args.scale
+        prefix = "play" if scale == 1 else f"play-{scale}x"
         game = LoggedGame(os.path.abspath(args.game), os.path.dirname(assets), xserver,
-                          os.path.join(shots, "play-output.txt"))
+                          os.path.join(shots, f"{prefix}-output.txt"), scale)
         game.find_window()
         intro = e2e.intro_with(assets, "introbutton_play.bmp", 25, 110)
         game.wait_for_picture("the intro", intro, timeout=15)
+        if scale != 1:
+            # The window is the picture enlarged, pixel for pixel.
+            geometry = game.xdotool("getwindowgeometry", game.window).stdout
+            if f"Geometry: {320 * scale}x{240 * scale}" not in geometry:
+                fail(f"--scale {scale} opened a window of {geometry!r}")
+            big = intro.enlarged(scale)
+            shot = game.raw_screenshot()
+            if shot is None or shot.mismatch(big) > 0.005:
+                fail(f"the {scale}x window is not the intro enlarged")
+            print(f"--scale {scale}: a {320 * scale} x {240 * scale} window showing the intro "
+                  "enlarged", flush=True)
 
         # Play by touch: the first level starts with its cone and scoop machines.
         _, pos = game.wait_output("the level to start", r"CREATE LEVEL - Done", 0, 10,
                                   action=lambda: game.tap((60, 120)), interval=1.0)
         place = find_customer(game, assets)
-        game.screenshot().save(os.path.join(shots, "play-1-level.ppm"))
+        game.screenshot().save(os.path.join(shots, f"{prefix}-1-level.ppm"))
         print(f"level 0 started; a customer waits at counter place {place}", flush=True)
 
         # Take the order: its ingredients are printed as they are drawn.
@@ -165,7 +197,7 @@ def main():
         _, pos = game.wait_output("the order", r"customers order taken", pos, 5)
         time.sleep(0.2)  # a few frames for the bubble to be drawn
         shot = game.screenshot()
-        shot.save(os.path.join(shots, "play-2-order.ppm"))
+        shot.save(os.path.join(shots, f"{prefix}-2-order.ppm"))
         order = read_order(shot, assets, place)
         print(f"the customer's bubble shows {order}", flush=True)
 
@@ -173,7 +205,7 @@ def main():
         game.tap(CONE_MACHINE)
         _, pos = game.wait_output("the cone selector", r"we are baking a cone", pos, 5)
         time.sleep(0.1)
-        game.screenshot().save(os.path.join(shots, "play-3-selector.ppm"))
+        game.screenshot().save(os.path.join(shots, f"{prefix}-3-selector.ppm"))
         game.tap(slot_of(order[0], [0, 1]))
         _, pos = game.wait_output("baking to start", r"startProcessProduct", pos, 5)
         _, pos = game.wait_output("the baked cone", r"giving product to player", pos, 10,
@@ -189,7 +221,7 @@ def main():
                                   action=lambda: game.tap(SCOOP_MACHINE), interval=0.5)
         time.sleep(0.1)
         before = game.screenshot()
-        before.save(os.path.join(shots, "play-4-holding.ppm"))
+        before.save(os.path.join(shots, f"{prefix}-4-holding.ppm"))
 
         # Serve: the money on the status bar changes from 0.
         game.tap((customer[0], customer[1] - 20))
@@ -200,14 +232,14 @@ def main():
             return shot if shot and shot.mismatch(before, (60, 208, 110, 236)) > 0.02 else None
 
         shot = wait_for("the money to change", paid, timeout=5)
-        shot.save(os.path.join(shots, "play-5-served.ppm"))
+        shot.save(os.path.join(shots, f"{prefix}-5-served.ppm"))
         print("served by touch alone; the money changed", flush=True)
 
         # Closing the window during the level shows the credits; a tap ends the game.
         game.request_close()
         credits = Picture.from_file([os.path.join(assets, "bg/credits.bmp")])
         shot = game.wait_for_picture("the credits", credits, timeout=5)
-        shot.save(os.path.join(shots, "play-6-credits.ppm"))
+        shot.save(os.path.join(shots, f"{prefix}-6-credits.ppm"))
         game.tap((160, 120))
         status = game.wait_exit(timeout=10)
         if status != 0:

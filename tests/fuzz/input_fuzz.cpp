@@ -72,6 +72,7 @@ struct InputModel {
     int touchY = -1;
     bool touchDown = false;
     bool touchReleased = false;
+    Uint8 hat = SDL_HAT_CENTERED;
     AxisModel axisX;
     AxisModel axisY;
 
@@ -89,6 +90,8 @@ struct InputModel {
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.button == SDL_BUTTON_LEFT) {
                     touchDown = true;
+                } else if (event.button.button == SDL_BUTTON_RIGHT) {
+                    key = GAMEKEY_MENU;
                 }
                 return INPUT_ACTION_NONE;
             case SDL_MOUSEBUTTONUP:
@@ -113,6 +116,27 @@ struct InputModel {
                     default:
                         return INPUT_ACTION_NONE;
                 }
+            case SDL_JOYHATMOTION: {
+                if (event.jhat.hat != 0) {
+                    return INPUT_ACTION_NONE;
+                }
+                // Each direction fires when it joins the hat's position.
+                const Uint8 before = hat;
+                hat = event.jhat.value;
+                const GameKey order[] = {GAMEKEY_LEFT, GAMEKEY_RIGHT, GAMEKEY_UP, GAMEKEY_DOWN};
+                const Uint8 bits[] = {SDL_HAT_LEFT, SDL_HAT_RIGHT, SDL_HAT_UP, SDL_HAT_DOWN};
+                for (int i = 0; i < 4; ++i) {
+                    if ((hat & bits[i]) && !(before & bits[i])) {
+                        key = order[i];
+                    }
+                }
+                return INPUT_ACTION_NONE;
+            }
+            case SDL_ACTIVEEVENT:
+                return event.active.gain == 0 &&
+                               (event.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE))
+                           ? INPUT_ACTION_FOCUS_LOST
+                           : INPUT_ACTION_NONE;
             case SDL_QUIT:
                 return INPUT_ACTION_QUIT;
             default:
@@ -164,7 +188,8 @@ Sint16 Reading(FuzzedDataProvider& provider) {
 // any other type byte comes straight from the input.
 constexpr Uint8 likelyTypes[] = {
     SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP,
-    SDL_QUIT,        SDL_KEYDOWN,         SDL_KEYUP,         SDL_JOYAXISMOTION,
+    SDL_QUIT,        SDL_KEYDOWN,         SDL_KEYUP,         SDL_JOYAXISMOTION, SDL_JOYHATMOTION,
+    SDL_ACTIVEEVENT,
 };
 
 SDL_Event RandomEvent(FuzzedDataProvider& provider) {

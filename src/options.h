@@ -1,0 +1,40 @@
+// The game's command line: how large its window is, fullscreen, and a mode
+// that shows what a pad's buttons and axes report. Read before SDL starts.
+#ifndef DUSKLICK_OPTIONS_H
+#define DUSKLICK_OPTIONS_H
+
+#include <string>
+
+class Options {
+  public:
+    static constexpr int SCALE_MIN = 1;
+    static constexpr int SCALE_MAX = 8;
+    // The scale chosen by the desktop's size: the largest whole factor
+    // whose window fits it with room for the window's decorations.
+    static constexpr int SCALE_AUTO = 0;
+    static constexpr int SCALE_UNSET = -1;
+    // The exit status of a bad command line.
+    static constexpr int EXIT_USAGE = 2;
+
+    enum Parsed {
+        PARSED_RUN,    // play the game
+        PARSED_HELP,   // --help: print the usage on stdout, status 0
+        PARSED_ERROR,  // print problem and the usage on stderr, status 2
+    };
+
+    Options();
+    virtual ~Options();
+
+    Parsed Parse(int argc, const char* const* argv, std::string* problem);
+    static const char* Usage();
+
+    // "auto" or 1..8 into SCALE_AUTO or the factor; false for anything else.
+    static bool ParseScale(const std::string& text, int* scale);
+
+    int scale = SCALE_UNSET;  // as given, or SCALE_UNSET
+    bool fullscreen = false;
+    bool fullscreenGiven = false;
+    bool showControls = false;
+};
+
+#endif

@@ -1,0 +1,117 @@
+#!/usr/bin/python3
+"""End to end: the real dusklick binary with --fullscreen on a 1280 x 1024
+screen shows the game at 4x, centred between black borders, and a click on a
+border does nothing.
+"""
+import argparse
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import intro_e2e as e2e  # noqa: E402
+from intro_e2e import Picture, fail  # noqa: E402
+
+SCREEN = (1280, 1024)
+FACTOR = 4
+TOP = (SCREEN[1] - 240 * FACTOR) // 2  # 32: black above and below
+
+
+class FullscreenGame(e2e.Game):
+    """SDL draws a fullscreen game into a window of its own above the one
+    the window manager sees: the screen itself is what shows."""
+
+    def screenshot(self):
+        out = subprocess.run([e2e.IMAGEMAGICK["import"], "-window", "root", "-depth", "8",
+                              "ppm:-"], env=self.env, capture_output=True)
+        if out.returncode != 0 or not out.stdout:
+            return None
+        return Picture(out.stdout)
+
+
+def click(game, x, y):
+    game.touch_move(x, y)
+    game.mouse("mousedown", "1")
+    game.mouse("mouseup", "1")
+
+
+def game_point(x, y):
+    """The screen position in the middle of game pixel (x, y)."""
+    return x * FACTOR + FACTOR // 2, TOP + y * FACTOR + FACTOR // 2
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--assets", required=True)
+    args = parser.parse_args()
+    e2e.check_imagemagick()
+    assets = os.path.abspath(args.assets)
+    shots = os.path.join(os.path.dirname(assets), "e2e-shots")
+    os.makedirs(shots, exist_ok=True)
+    xserver = e2e.Xserver(f"{SCREEN[0]}x{SCREEN[1]}")
+    log_path = os.path.join(shots, "fullscreen-output.txt")
+    e2e.GAME_LOG[0] = log_path
+    game = None
+    try:
+        with open(log_path, "wb") as log:
+            game = FullscreenGame([os.path.abspath(args.game), "--fullscreen"], os.path.dirname(assets),
+                            xserver, log)
+            game.find_window()
+            intro = e2e.intro_with(assets, "introbutton_play.bmp", 25, 110)
+
+            def shows_intro():
+                shot = game.screenshot()
+                if shot is None or (shot.width, shot.height) != SCREEN:
+                    return None
+                inner = shot.sample_down(FACTOR, 0, TOP, 320, 240)
+                return shot if inner.mismatch(intro) <= 0.005 else None
+
+            shot = e2e.wait_for("the intro at 4x", shows_intro, timeout=20)
+            shot.save(os.path.join(shots, "fullscreen-intro.ppm"))
+            # Pixel for pixel the enlargement, and black borders.
+            inner = Picture.__new__(Picture)
+            inner.width, inner.height = SCREEN[0], 240 * FACTOR
+            start = TOP * SCREEN[0] * 3
+            inner.pixels = shot.pixels[start:start + inner.width * inner.height * 3]
+            if inner.mismatch(intro.enlarged(FACTOR)) > 0.005:
+                fail("the fullscreen picture is not the intro enlarged 4x")
+            for y in list(range(TOP)) + list(range(TOP + 240 * FACTOR, SCREEN[1])):
+                for x in range(0, SCREEN[0], 37):
+                    if shot.pixel(x, y) != (0, 0, 0):
+                        fail(f"the border is not black at ({x}, {y}): {shot.pixel(x, y)}")
+            print("fullscreen 1280 x 1024: the game at 4x between black borders of 32 rows",
+                  flush=True)
+
+            # Quit, then the credits: a click anywhere on the picture ends them,
+            # a click on a border does nothing.
+            click(game, *game_point(60, 150))
+            credits = Picture.from_file([os.path.join(assets, "bg/credits.bmp")])
+
+            def shows_credits():
+                shot = game.screenshot()
+                if shot is None or (shot.width, shot.height) != SCREEN:
+                    return None
+                return shot.sample_down(FACTOR, 0, TOP, 320, 240).mismatch(credits) <= 0.005
+            e2e.wait_for("the credits", shows_credits, timeout=5)
+            for x, y in ((640, 5), (100, SCREEN[1] - 5)):
+                click(game, x, y)
+                time.sleep(0.3)
+                if game.proc.poll() is not None:
+                    fail(f"a click on the border at ({x}, {y}) ended the credits")
+            print("clicks on the borders did nothing", flush=True)
+            click(game, *game_point(160, 120))
+            status = game.wait_exit(timeout=10)
+            if status != 0:
+                fail(f"a click on the credits ended the game with status {status}")
+            print("a click on the picture ended the credits with status 0", flush=True)
+    finally:
+        if game:
+            game.kill()
+        xserver.stop()
+    print("e2e fullscreen: all checks passed")
+
+
+if __name__ == "__main__":
+    main()

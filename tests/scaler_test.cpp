@@ -1,0 +1,196 @@
+#include "scaler.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Pixels outside every rectangle start as the canary; the padding of source
+// rows holds the poison. Both are even and every picture pixel is odd, so a
+// pixel written outside its place or read from the padding cannot pass.
+const Uint16 CANARY = 0xA5A4;
+const Uint16 POISON = 0x5A5A;
+
+// Distinct for the first 32768 pixels: a source of up to 102 rows of 320
+// shows every pixel in it once.
+Uint16 PictureValue(int x, int y, int w) {
+    return static_cast<Uint16>(2 * (y * w + x) + 1);
+}
+
+Uint16* PixelAt(void* pixels, int pitchBytes, int x, int y) {
+    return reinterpret_cast<Uint16*>(static_cast<Uint8*>(pixels) + y * pitchBytes) + x;
+}
+
+// Compares a whole target surface or buffer with what the enlargement of the
+// w x h picture at (left, top) must leave there; describes the first few
+// differences, or returns nothing when all is well.
+std::string Differences(void* pixels, int pitchBytes, int targetW, int targetH, int left, int top,
+                        int w, int h, int factor) {
+    std::ostringstream out;
+    int count = 0;
+    for (int y = 0; y < targetH; ++y) {
+        for (int x = 0; x < targetW; ++x) {
+            const int sx = (x - left) / factor;
+            const int sy = (y - top) / factor;
+            const bool inside = x >= left && y >= top && sx < w && sy < h;
+            const Uint16 want = inside ? PictureValue(sx, sy, w) : CANARY;
+            const Uint16 got = *PixelAt(pixels, pitchBytes, x, y);
+            if (got != want && ++count <= 3) {
+                out << "(" << x << ", " << y << ") is " << got << " instead of " << want
+                    << (inside ? "" : ", outside the rectangle") << "; ";
+            }
+        }
+    }
+    if (count > 3) {
+        out << count << " pixels differ";
+    }
+    return out.str();
+}
+
+TEST(Scaler, EveryKernelAndFactorMakesEachPixelABlockAndWritesNothingElse) {
+    struct Shape {
+        int w, h;
+        int sourcePadding, left, top, rightPadding;  // in pixels
+    };
+    // Widths that take the wide steps, the narrow step and single pixels in
+    // every combination; targets at odd places inside padded rows.
+    const Shape shapes[] = {
+        {37, 9, 3, 1, 1, 2},   // 2 x 16 + 5
+        {29, 5, 0, 3, 0, 0},   // 16 + 8 + 5, packed source rows
+        {8, 3, 1, 0, 2, 1},    // exactly one narrow step
+        {5, 4, 2, 0, 0, 3},    // narrower than a step
+        {320, 3, 0, 5, 1, 1},  // a whole game row
+    };
+    int kernels = 0;
+    for (int k = 0; k < Scaler::KERNEL_COUNT; ++k) {
+        const Scaler::Kernel kernel = static_cast<Scaler::Kernel>(k);
+        if (!Scaler::HasKernel(kernel)) {
+            continue;
+        }
+        ++kernels;
+        for (const Shape& shape : shapes) {
+            const int srcPitch = (shape.w + shape.sourcePadding) * 2;
+            std::vector<Uint16> src(static_cast<size_t>(srcPitch / 2) * shape.h, POISON);
+            for (int y = 0; y < shape.h; ++y) {
+                for (int x = 0; x < shape.w; ++x) {
+                    *PixelAt(src.data(), srcPitch, x, y) = PictureValue(x, y, shape.w);
+                }
+            }
+            for (int factor = Scaler::MIN_FACTOR; factor <= Scaler::MAX_FACTOR; ++factor) {
+                SCOPED_TRACE(testing::Message() << Scaler::KernelName(kernel) << ": " << shape.w
+                                                << " x " << shape.h << " at " << factor << "x");
+                const int targetW = shape.left + shape.w * factor + shape.rightPadding;
+                // A row below, to catch overruns.
+                const int targetH = shape.top + shape.h * factor + 1;
+                std::vector<Uint16> target(static_cast<size_t>(targetW) * targetH, CANARY);
+                Scaler::Scale16With(kernel, src.data(), srcPitch, shape.w, shape.h,
+                                    PixelAt(target.data(), targetW * 2, shape.left, shape.top),
+                                    targetW * 2, factor);
+                EXPECT_EQ(Differences(target.data(), targetW * 2, targetW, targetH, shape.left,
+                                      shape.top, shape.w, shape.h, factor),
+                          "");
+            }
+        }
+    }
+    // The portable kernel runs everywhere, SSE2 wherever the compiler targets it.
+#if defined(__SSE2__)
+    EXPECT_GE(kernels, 2);
+#else
+    EXPECT_GE(kernels, 1);
+#endif
+    EXPECT_TRUE(Scaler::HasKernel(Scaler::BestKernel()));
+}
+
+SDL_Surface* Surface565(int w, int h) {
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xF800, 0x07E0, 0x001F, 0);
+}
+
+SDL_Surface* GameFrame() {
+    SDL_Surface* game = Surface565(320, 240);
+    if (game) {
+        for (int y = 0; y < game->h; ++y) {
+            for (int x = 0; x < game->w; ++x) {
+                *PixelAt(game->pixels, game->pitch, x, y) = PictureValue(x, y, game->w);
+            }
+        }
+    }
+    return game;
+}
+
+SDL_Surface* CanaryScreen(int w, int h) {
+    SDL_Surface* screen = Surface565(w, h);
+    if (screen) {
+        SDL_FillRect(screen, nullptr, CANARY);
+    }
+    return screen;
+}
+
+TEST(Scaler, PresentEnlargesTheFrameAtItsPlaceAndLeavesTheBordersAlone) {
+    struct Case {
+        int factor, screenW, screenH, x, y;
+    };
+    const Case cases[] = {
+        {1, 320, 240, 0, 0},     // exactly the screen
+        {2, 643, 481, 3, 1},     // odd width: rows padded to four bytes
+        {3, 1024, 768, 32, 24},  // centred in fullscreen
+        {4, 1290, 970, 10, 10},  // at the far corner
+    };
+    SDL_Surface* game = GameFrame();
+    ASSERT_NE(game, nullptr) << SDL_GetError();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.factor << "x at (" << c.x << ", " << c.y << ")");
+        SDL_Surface* screen = CanaryScreen(c.screenW, c.screenH);
+        ASSERT_NE(screen, nullptr) << SDL_GetError();
+        Scaler::Present(game, screen, c.factor, c.x, c.y);
+        EXPECT_EQ(Differences(screen->pixels, screen->pitch, screen->w, screen->h, c.x, c.y,
+                              game->w, game->h, c.factor),
+                  "");
+        SDL_FreeSurface(screen);
+    }
+    SDL_FreeSurface(game);
+}
+
+TEST(Scaler, PresentLocksAFrameThatMustBeLocked) {
+    // A colour-keyed frame with RLE acceleration keeps its pixels encoded
+    // once it has been blitted: they are there only while it is locked.
+    SDL_Surface* game = GameFrame();
+    ASSERT_NE(game, nullptr) << SDL_GetError();
+    SDL_SetColorKey(game, SDL_SRCCOLORKEY | SDL_RLEACCEL, CANARY);
+    SDL_Surface* other = Surface565(320, 240);
+    ASSERT_NE(other, nullptr) << SDL_GetError();
+    SDL_BlitSurface(game, nullptr, other, nullptr);
+    ASSERT_TRUE(SDL_MUSTLOCK(game));
+
+    SDL_Surface* screen = CanaryScreen(644, 484);
+    ASSERT_NE(screen, nullptr) << SDL_GetError();
+    Scaler::Present(game, screen, 2, 2, 2);
+    EXPECT_EQ(
+        Differences(screen->pixels, screen->pitch, screen->w, screen->h, 2, 2, game->w, game->h, 2),
+        "");
+    EXPECT_EQ(game->locked, 0u);  // unlocked again, so the game can draw into it
+    SDL_FreeSurface(screen);
+    SDL_FreeSurface(other);
+    SDL_FreeSurface(game);
+}
+
+TEST(ScalerDeathTest, PresentStopsOnSurfacesItCannotFill) {
+    SDL_Surface* game = GameFrame();
+    ASSERT_NE(game, nullptr) << SDL_GetError();
+    SDL_Surface* screen = CanaryScreen(960, 720);
+    ASSERT_NE(screen, nullptr) << SDL_GetError();
+    EXPECT_DEATH(Scaler::Present(game, screen, 3, 1, 0), "screen->w");
+    EXPECT_DEATH(Scaler::Present(game, screen, 3, 0, 1), "screen->h");
+    EXPECT_DEATH(Scaler::Present(game, screen, 9, 0, 0), "MAX_FACTOR");
+    SDL_Surface* deep =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, 960, 720, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    ASSERT_NE(deep, nullptr) << SDL_GetError();
+    EXPECT_DEATH(Scaler::Present(game, deep, 3, 0, 0), "BitsPerPixel == 16");
+    SDL_FreeSurface(deep);
+    SDL_FreeSurface(screen);
+    SDL_FreeSurface(game);
+}
+
+}  // namespace
