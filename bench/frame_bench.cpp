@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 #include "gamescene.h"
 #include "graphics.h"
 #include "player.h"
+#include "scaler.h"
 #include "selector.h"
 #include "shell.h"
 #include "soundplayer.h"
@@ -226,6 +228,60 @@ void BM_LevelFrame(benchmark::State& state) {
     close(devNull);
 }
 BENCHMARK(BM_LevelFrame)->Arg(0)->Arg(19);
+
+// Enlarging a finished frame for a desktop screen, Present/<factor>, against
+// PresentFloor/<factor>: copying as many pixels once, row by row, from one
+// surface of the enlarged size into another. The bytes are those written.
+SDL_Surface* Surface565(int w, int h) {
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xF800, 0x07E0, 0x001F, 0);
+}
+
+void BM_Present(benchmark::State& state) {
+    const int factor = static_cast<int>(state.range(0));
+    SDL_Surface* game = Surface565(SCREEN_WIDTH, SCREEN_HEIGHT);
+    SDL_Surface* screen = Surface565(SCREEN_WIDTH * factor, SCREEN_HEIGHT * factor);
+    if (!game || !screen) {
+        state.SkipWithError("no surfaces");
+    } else {
+        for (int y = 0; y < game->h; ++y) {
+            Uint16* row =
+                reinterpret_cast<Uint16*>(static_cast<Uint8*>(game->pixels) + y * game->pitch);
+            for (int x = 0; x < game->w; ++x) {
+                row[x] = static_cast<Uint16>(y * game->w + x);
+            }
+        }
+        for (auto _ : state) {
+            Scaler::Present(game, screen, factor, 0, 0);
+            benchmark::ClobberMemory();
+        }
+        state.SetBytesProcessed(state.iterations() * screen->w * screen->h * 2);
+    }
+    SDL_FreeSurface(screen);
+    SDL_FreeSurface(game);
+}
+BENCHMARK(BM_Present)->Arg(2)->Arg(3)->Arg(4);
+
+void BM_PresentFloor(benchmark::State& state) {
+    const int factor = static_cast<int>(state.range(0));
+    SDL_Surface* full = Surface565(SCREEN_WIDTH * factor, SCREEN_HEIGHT * factor);
+    SDL_Surface* screen = Surface565(SCREEN_WIDTH * factor, SCREEN_HEIGHT * factor);
+    if (!full || !screen) {
+        state.SkipWithError("no surfaces");
+    } else {
+        const size_t rowBytes = static_cast<size_t>(full->w) * 2;
+        for (auto _ : state) {
+            for (int y = 0; y < full->h; ++y) {
+                memcpy(static_cast<Uint8*>(screen->pixels) + y * screen->pitch,
+                       static_cast<const Uint8*>(full->pixels) + y * full->pitch, rowBytes);
+            }
+            benchmark::ClobberMemory();
+        }
+        state.SetBytesProcessed(state.iterations() * screen->w * screen->h * 2);
+    }
+    SDL_FreeSurface(screen);
+    SDL_FreeSurface(full);
+}
+BENCHMARK(BM_PresentFloor)->Arg(2)->Arg(3)->Arg(4);
 
 // ---- The scenes: the whole frame against its drawing alone --------------
 //

@@ -5,8 +5,14 @@
 // full-screen colour-keyed blits, each in a callgrind dump of its own named
 // "<scene>:<what>:<N>". tools/frame_cost.sh runs it and divides.
 //
+// "present" measures the shell's enlarging of a finished 320 x 240 frame at
+// 2x, 3x and 4x (Scaler::Present) as the scenes "present_<f>x", against the
+// floor of writing as many pixels once: a row-by-row copy of a surface of the
+// enlarged size into another one; and the narrower kernels the CPU also runs
+// as "present_<f>x_<kernel>".
+//
 //     valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no
-//         ./dusklick_frame_cost [frames] [scene]
+//         ./dusklick_frame_cost [frames] [scene | present]
 //
 // Outside valgrind it runs the same frames and counts nothing.
 #include <valgrind/callgrind.h>
@@ -19,11 +25,14 @@
 
 #include "benchscene.h"
 #include "graphics.h"
+#include "scaler.h"
 #include "shell.h"
 
 namespace {
 
 const int DEFAULT_FRAMES = 20;
+const char* const PRESENT = "present";
+const int PRESENT_FACTORS[] = {2, 3, 4};
 
 void dump(const std::string& scene, const char* what, int frames) {
     const std::string name = scene + ":" + what + ":" + std::to_string(frames);
@@ -113,6 +122,98 @@ bool measureScene(int kind, int frames) {
     return true;
 }
 
+SDL_Surface* surface565(int w, int h) {
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xF800, 0x07E0, 0x001F, 0);
+}
+
+void copyRows(SDL_Surface* from, SDL_Surface* to) {
+    const size_t rowBytes = static_cast<size_t>(from->w) * from->format->BytesPerPixel;
+    for (int y = 0; y < from->h; ++y) {
+        memcpy(static_cast<Uint8*>(to->pixels) + y * to->pitch,
+               static_cast<const Uint8*>(from->pixels) + y * from->pitch, rowBytes);
+    }
+}
+
+bool measurePresentAt(SDL_Surface* game, int factor, int frames) {
+    SDL_Surface* screen = surface565(game->w * factor, game->h * factor);
+    SDL_Surface* full = surface565(game->w * factor, game->h * factor);
+    if (!screen || !full) {
+        fprintf(stderr, "frame_cost: no %dx surfaces: %s\n", factor, SDL_GetError());
+        SDL_FreeSurface(screen);
+        SDL_FreeSurface(full);
+        return false;
+    }
+    const std::string scene = "present_" + std::to_string(factor) + "x";
+    // The first writes fault the surfaces' pages in: leave them out of both counts.
+    copyRows(full, screen);
+    Scaler::Present(game, screen, factor, 0, 0);
+
+    // Each row of the table has its floor, counted again beside it.
+    const auto countFloor = [full, screen, frames](const std::string& name) {
+        CALLGRIND_ZERO_STATS;
+        CALLGRIND_TOGGLE_COLLECT;
+        for (int i = 0; i < frames; ++i) {
+            copyRows(full, screen);
+        }
+        CALLGRIND_TOGGLE_COLLECT;
+        dump(name, "floor", frames);
+    };
+    countFloor(scene);
+
+    CALLGRIND_ZERO_STATS;
+    CALLGRIND_TOGGLE_COLLECT;
+    for (int i = 0; i < frames; ++i) {
+        Scaler::Present(game, screen, factor, 0, 0);
+    }
+    CALLGRIND_TOGGLE_COLLECT;
+    dump(scene, "frame", frames);
+
+    // What the CPUs without the widest kernel pay, against the same floor.
+    for (int k = 0; k < Scaler::KERNEL_COUNT; ++k) {
+        const Scaler::Kernel kernel = static_cast<Scaler::Kernel>(k);
+        if (kernel == Scaler::BestKernel() || !Scaler::HasKernel(kernel)) {
+            continue;
+        }
+        const std::string kernelScene = scene + "_" + Scaler::KernelName(kernel);
+        countFloor(kernelScene);
+        CALLGRIND_ZERO_STATS;
+        CALLGRIND_TOGGLE_COLLECT;
+        for (int i = 0; i < frames; ++i) {
+            Scaler::Scale16With(kernel, static_cast<const Uint16*>(game->pixels), game->pitch,
+                                game->w, game->h, static_cast<Uint16*>(screen->pixels),
+                                screen->pitch, factor);
+        }
+        CALLGRIND_TOGGLE_COLLECT;
+        dump(kernelScene, "frame", frames);
+    }
+    SDL_FreeSurface(full);
+    SDL_FreeSurface(screen);
+    return true;
+}
+
+bool measurePresent(int frames) {
+    SDL_Surface* game = surface565(SCREEN_WIDTH, SCREEN_HEIGHT);
+    if (!game) {
+        fprintf(stderr, "frame_cost: no game surface: %s\n", SDL_GetError());
+        return false;
+    }
+    for (int y = 0; y < game->h; ++y) {
+        Uint16* row =
+            reinterpret_cast<Uint16*>(static_cast<Uint8*>(game->pixels) + y * game->pitch);
+        for (int x = 0; x < game->w; ++x) {
+            row[x] = static_cast<Uint16>(y * game->w + x);
+        }
+    }
+    CALLGRIND_START_INSTRUMENTATION;
+    bool ok = true;
+    for (const int factor : PRESENT_FACTORS) {
+        ok = measurePresentAt(game, factor, frames) && ok;
+    }
+    CALLGRIND_STOP_INSTRUMENTATION;
+    SDL_FreeSurface(game);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,7 +222,7 @@ int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     const int frames = argc > 1 ? atoi(argv[1]) : DEFAULT_FRAMES;
     if (frames <= 0) {
-        fprintf(stderr, "usage: %s [frames] [scene]\n", argv[0]);
+        fprintf(stderr, "usage: %s [frames] [scene | %s]\n", argv[0], PRESENT);
         return 2;
     }
     bool ok = true;
@@ -132,6 +233,10 @@ int main(int argc, char** argv) {
         }
         any = true;
         ok = measureScene(kind, frames) && ok;
+    }
+    if (argc <= 2 || strcmp(argv[2], PRESENT) == 0) {
+        any = true;
+        ok = measurePresent(frames) && ok;
     }
     if (!any) {
         fprintf(stderr, "frame_cost: no scene named %s\n", argv[2]);

@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Instructions per frame of each benchmark screen, counted by callgrind.
 #
-#     tools/frame_cost.sh BUILD_DIR [FRAMES] [SCENE] [--max-busiest N]
+#     tools/frame_cost.sh BUILD_DIR [FRAMES] [SCENE | present] [--max-busiest N]
+#         [--max-present-ratio R]
 #
 # Runs BUILD_DIR/dusklick_frame_cost under valgrind in BUILD_DIR (where
 # assets/ is) and prints, for every scene, the instructions of a whole frame,
 # of its drawing calls alone (the floor) and their ratio, and the unit: one
-# full-screen colour-keyed blit. With --max-busiest it fails when a frame of
-# the busiest level costs more than N instructions.
+# full-screen colour-keyed blit. The present_<f>x rows are the enlarging of a
+# finished frame at f x f, with the kernel this CPU runs, against copying as
+# many pixels once; present_<f>x_<kernel>, the same with the narrower kernels.
+# With --max-busiest it fails when a frame of the busiest level costs more
+# than N instructions; with --max-present-ratio, when a present_<f>x row
+# costs more than R times its copy.
 set -euo pipefail
 
 usage() {
-    echo "usage: $0 BUILD_DIR [FRAMES] [SCENE] [--max-busiest N]" >&2
+    echo "usage: $0 BUILD_DIR [FRAMES] [SCENE | present] [--max-busiest N] [--max-present-ratio R]" >&2
     exit 2
 }
 
@@ -19,12 +24,19 @@ build=""
 frames=20
 scene=""
 max=""
+maxPresent=""
 positional=0
 while (($#)); do
     case "$1" in
         --max-busiest)
             [ $# -ge 2 ] || usage
             max="$2"
+            shift 2
+            continue
+            ;;
+        --max-present-ratio)
+            [ $# -ge 2 ] || usage
+            maxPresent="$2"
             shift 2
             continue
             ;;
@@ -59,7 +71,7 @@ for dump in "$out"/callgrind.out.*; do
     awk '/^desc: Trigger: Client Request: / { name = $5 }
          /^(totals|summary): / { total = $2 }
          END { if (name != "") print name, total }' "$dump"
-done | sort | awk -v max="$max" '
+done | sort | awk -v max="$max" -v maxPresent="$maxPresent" '
     {
         split($1, part, ":")
         perFrame[part[1] ":" part[2]] = $2 / part[3]
@@ -85,5 +97,22 @@ done | sort | awk -v max="$max" '
                 exit 1
             }
             printf "busiest level: %.0f instructions a frame, within %d\n", busiest, max
+        }
+        if (maxPresent != "") {
+            checked = 0; over = 0
+            for (i = 0; i < n; ++i) {
+                s = order[i]
+                if (s !~ /^present_[0-9]+x$/) continue
+                checked++
+                frame = perFrame[s ":frame"]; floor = perFrame[s ":floor"]
+                ratio = floor > 0 ? frame / floor : 0
+                if (floor <= 0 || ratio > maxPresent + 0) {
+                    printf "frame_cost: %s costs %.3f times its copy, over %s\n", s, ratio, maxPresent
+                    over = 1
+                }
+            }
+            if (checked == 0) { print "frame_cost: the enlarging was not measured"; exit 1 }
+            if (over) exit 1
+            printf "enlarging: every factor within %s times its copy\n", maxPresent
         }
     }'
