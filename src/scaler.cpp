@@ -209,7 +209,10 @@ constexpr LaneShuffle laneShuffle(int factor, int j) {
 template <int F, int J>
 AVX2_CODE inline __m256i widen16(__m256i pixels) {
     static constexpr LaneShuffle shuffle = laneShuffle(F, J);
-    return _mm256_shuffle_epi8(_mm256_permute4x64_epi64(pixels, lanePermutation(F, J)),
+    // A constant, not a call: an unoptimised build passes the call's result
+    // where the instruction needs an immediate.
+    constexpr int permutation = lanePermutation(F, J);
+    return _mm256_shuffle_epi8(_mm256_permute4x64_epi64(pixels, permutation),
                                _mm256_load_si256(reinterpret_cast<const __m256i*>(shuffle.bytes)));
 }
 
