@@ -762,6 +762,7 @@ void Shell::Teardown() {
         pBlankCursor = nullptr;
     }
     fullscreenWindow = false;
+    view = View();  // the next start chooses its window afresh
     if (pVideo) {
         // The game's own surface is ours; the window's is SDL's.
         SDL_FreeSurface(pScreen);

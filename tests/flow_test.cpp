@@ -702,6 +702,11 @@ TEST_F(DesktopTest, TheScaledWindowIsThePictureEnlarged) {
         EXPECT_EQ(wrong, 0) << factor;
         shell.Teardown();
     }
+    // Started again without a scale, the window is the plain one again.
+    shell.SetOptions(Options());
+    Start();
+    EXPECT_EQ(shell.GetWindowSurface(), shell.GetScreen());
+    EXPECT_TRUE(shell.GetView().Identity());
 }
 
 TEST_F(DesktopTest, TapsAtScaledPositionsChooseWhatIsUnderThem) {
