@@ -8,6 +8,7 @@
 #   P/share/applications/dusklick.desktop
 #   P/share/metainfo/io.github.dusklick.Dusklick.metainfo.xml
 #   P/share/icons/hicolor/NxN/apps/dusklick.png
+#   P/share/man/man6/dusklick.6
 #
 # The game only knows ./assets/, so the launcher changes into
 # P/share/dusklick first. It finds that folder relative to itself, which keeps
@@ -60,6 +61,7 @@ add_custom_target(icons ALL DEPENDS ${ICON_FILES})
 install(TARGETS dusklick RUNTIME DESTINATION ${DUSKLICK_GAME_DIR})
 install(DIRECTORY ${ASSET_DIR}/ DESTINATION ${DUSKLICK_DATA_DIR}/assets)
 install(PROGRAMS ${CMAKE_BINARY_DIR}/install/dusklick DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/data/dusklick.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${CMAKE_SOURCE_DIR}/data/dusklick.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/data/${DUSKLICK_APP_ID}.metainfo.xml

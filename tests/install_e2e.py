@@ -103,11 +103,15 @@ def check_tree(prefix, assets, app_id):
 
     desktop = os.path.join(prefix, "share/applications/dusklick.desktop")
     metainfo = os.path.join(prefix, f"share/metainfo/{app_id}.metainfo.xml")
-    for path in (desktop, metainfo):
+    manual = os.path.join(prefix, "share/man/man6/dusklick.6")
+    for path in (desktop, metainfo, manual):
         if not os.path.isfile(path):
             fail(f"{path} is missing")
+    with open(manual) as f:
+        if not f.readline().startswith(".TH DUSKLICK 6"):
+            fail(f"{manual} is not the game's manual page")
     print(f"tree complete: launcher, game, {len(wanted)} asset files, "
-          f"{len(ICON_SIZES)} icons, desktop entry, metainfo", flush=True)
+          f"{len(ICON_SIZES)} icons, desktop entry, metainfo, manual page", flush=True)
     return launcher, desktop, metainfo
 
 
