@@ -20,6 +20,8 @@ packages=(
     librsvg2-bin fontconfig fontforge python3-fontforge lame fonts-liberation fonts-dejavu-core
     # install test: validating the desktop entry and the AppStream metadata
     desktop-file-utils appstream
+    # the Debian package (tools/make-deb.sh): shlibdeps, build flags, lintian
+    dpkg-dev lintian
 )
 
 missing=()
