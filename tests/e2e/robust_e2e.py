@@ -178,6 +178,32 @@ def run_startup_failures(binary, xserver, home):
               flush=True)
 
 
+def run_show_controls(binary, xserver, shots):
+    """The mode that shows what a pad reports: its window, its first lines, and
+    a close request ending it."""
+    log_path = os.path.join(shots, "robust-controls-output.txt")
+    e2e.GAME_LOG[0] = log_path
+    with open(log_path, "wb") as log, tempfile.TemporaryDirectory(prefix="dusklick-e2e-") as work:
+        game = e2e.Game([binary, "--show-controls"], work, xserver, log)
+        try:
+            def window():
+                if game.proc.poll() is not None:
+                    fail(f"--show-controls ended early with status {game.proc.returncode}")
+                found = game.xdotool("search", "--onlyvisible", "--name", "press the pad").stdout
+                return found.split()[0] if found.split() else None
+            game.window = e2e.wait_for("the controls window", window, timeout=30)
+            game.request_close()
+            status = game.wait_exit(timeout=10)
+        finally:
+            game.kill()
+    with open(log_path, "rb") as f:
+        said = f.read().decode("latin-1")
+    if status != 0 or "joystick" not in said or "close the window to end" not in said:
+        fail(f"--show-controls: status {status}, said {said!r}")
+    print("--show-controls: its window opened, it listed the joysticks and a close ended it",
+          flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--game", required=True)
@@ -192,6 +218,7 @@ def main():
     try:
         run_signals(binary, assets, xserver, shots)
         run_broken_pipe(binary, assets, xserver, shots)
+        run_show_controls(binary, xserver, shots)
         with tempfile.TemporaryDirectory(prefix="dusklick-e2e-home-") as home:
             run_startup_failures(binary, xserver, home)
     finally:
