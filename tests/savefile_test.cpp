@@ -423,4 +423,41 @@ TEST_F(SavefileTest, AKilledSaveLeavesAWholeFile) {
     EXPECT_GT(sawSecond, 0);
 }
 
+// Two copies of the game saving at once: the file is always one whole state,
+// never a mix, and the last save wins.
+TEST_F(SavefileTest, TwoCopiesSavingAtOnceNeverMixTheFile) {
+    std::string texts[2];
+    for (int copy = 0; copy < 2; ++copy) {
+        Progress progress;
+        progress.SetLevel(copy == 0 ? 4 : 15);
+        texts[copy] = progress.Format();
+    }
+    pid_t children[2];
+    for (int copy = 0; copy < 2; ++copy) {
+        children[copy] = fork();
+        ASSERT_GE(children[copy], 0);
+        if (children[copy] == 0) {
+            Savefile file(Savefile::BASE_DATA, Progress::FILE_NAME);
+            std::string problem;
+            for (;;) {
+                file.Write(texts[copy], &problem);
+            }
+        }
+    }
+    for (int look = 0; look < 200; ++look) {
+        usleep(1000);
+        const std::string text = ReadWhole(ProgressPath());
+        ASSERT_TRUE(text.empty() || text == texts[0] || text == texts[1]) << look << ": " << text;
+    }
+    for (pid_t child : children) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    // The last one to save wins.
+    Savefile last(Savefile::BASE_DATA, Progress::FILE_NAME);
+    std::string problem;
+    ASSERT_TRUE(last.Write(texts[1], &problem)) << problem;
+    EXPECT_EQ(ReadWhole(ProgressPath()), texts[1]);
+}
+
 }  // namespace
