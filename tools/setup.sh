@@ -22,6 +22,8 @@ packages=(
     desktop-file-utils appstream
     # the Debian package (tools/make-deb.sh): shlibdeps, build flags, lintian
     dpkg-dev lintian
+    # arm64 (tools/cross-arm64.sh): the cross compiler and the emulator
+    g++-aarch64-linux-gnu qemu-user file
 )
 
 missing=()
