@@ -66,24 +66,27 @@ void Settings::Load() {
 void Settings::ReadControls() {
     std::string problem;
     const int lastButton = Controls::MAX_BUTTONS - 1;
-    struct ButtonKey {
+    struct NumberKey {
         const char* key;
-        int* button;
+        int* value;
+        int highest;
     };
-    const ButtonKey buttons[] = {
-        {"select", &controls.select},      {"volume_down", &controls.volumeDown},
-        {"volume_up", &controls.volumeUp}, {"stick_x", &controls.axisX},
-        {"stick_y", &controls.axisY},
+    // clang-format off
+    const NumberKey numbers[] = {
+        {"select",      &controls.select,     lastButton},
+        {"volume_down", &controls.volumeDown, lastButton},
+        {"volume_up",   &controls.volumeUp,   lastButton},
+        {"stick_x",     &controls.axisX,      AXIS_MAX},
+        {"stick_y",     &controls.axisY,      AXIS_MAX},
     };
-    for (const ButtonKey& row : buttons) {
+    // clang-format on
+    for (const NumberKey& row : numbers) {
         if (!fields.count(row.key)) {
             continue;
         }
-        const bool axis = row.key[0] == 's' && row.key[1] == 't';
         int number = 0;
-        if (Savefile::ParseNumber(fields, row.key, 0, axis ? AXIS_MAX : lastButton, &number,
-                                  &problem)) {
-            *row.button = number;
+        if (Savefile::ParseNumber(fields, row.key, 0, row.highest, &number, &problem)) {
+            *row.value = number;
         } else {
             Ignore(problem);
         }

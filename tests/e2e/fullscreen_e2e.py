@@ -30,12 +30,6 @@ class FullscreenGame(e2e.Game):
         return Picture(out.stdout)
 
 
-def click(game, x, y):
-    game.touch_move(x, y)
-    game.mouse("mousedown", "1")
-    game.mouse("mouseup", "1")
-
-
 def game_point(x, y):
     """The screen position in the middle of game pixel (x, y)."""
     return x * FACTOR + FACTOR // 2, TOP + y * FACTOR + FACTOR // 2
@@ -86,7 +80,7 @@ def main():
 
             # Quit, then the credits: a click anywhere on the picture ends them,
             # a click on a border does nothing.
-            click(game, *game_point(60, 150))
+            game.tap(game_point(60, 150))
             credits = Picture.from_file([os.path.join(assets, "bg/credits.bmp")])
 
             def shows_credits():
@@ -96,12 +90,12 @@ def main():
                 return shot.sample_down(FACTOR, 0, TOP, 320, 240).mismatch(credits) <= 0.005
             e2e.wait_for("the credits", shows_credits, timeout=5)
             for x, y in ((640, 5), (100, SCREEN[1] - 5)):
-                click(game, x, y)
+                game.tap((x, y))
                 time.sleep(0.3)
                 if game.proc.poll() is not None:
                     fail(f"a click on the border at ({x}, {y}) ended the credits")
             print("clicks on the borders did nothing", flush=True)
-            click(game, *game_point(160, 120))
+            game.tap(game_point(160, 120))
             status = game.wait_exit(timeout=10)
             if status != 0:
                 fail(f"a click on the credits ended the game with status {status}")

@@ -235,6 +235,12 @@ class Game:
         self.mouse("mousemove", "--window", self.window, str(x + 1), str(y + 1))
         self.mouse("mousemove", "--window", self.window, str(x), str(y))
 
+    def tap(self, point):
+        """A finger down and up at point (x, y)."""
+        self.touch_move(*point)
+        self.mouse("mousedown", "1")
+        self.mouse("mouseup", "1")
+
     def request_close(self):
         """Asks the window to close the way a window manager does."""
         d = xdisplay.Display(self.env["DISPLAY"])

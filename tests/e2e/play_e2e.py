@@ -78,11 +78,6 @@ class LoggedGame(e2e.Game):
                 time.sleep(0.03)
         fail(f"timed out waiting for {what}")
 
-    def tap(self, point):
-        self.touch_move(*point)
-        self.mouse("mousedown", "1")
-        self.mouse("mouseup", "1")
-
 
 def find_customer(game, assets):
     """The counter place whose picture differs most from the empty shop."""

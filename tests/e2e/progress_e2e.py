@@ -21,12 +21,6 @@ PLAY = (60, 120)
 WORLD_BOX = (100, 100, 240, 135)
 
 
-def tap(game, point):
-    game.touch_move(*point)
-    game.mouse("mousedown", "1")
-    game.mouse("mouseup", "1")
-
-
 def world_picture(assets, world):
     """The screen of a level of that world, as far as the shop picture goes."""
     return Picture.from_file([
@@ -41,7 +35,7 @@ def start_level_and_see_world(game, assets, timeout=15):
     end = time.monotonic() + timeout
     last = (None, None)
     while time.monotonic() < end:
-        tap(game, PLAY)
+        game.tap(PLAY)
         time.sleep(0.4)
         shot = game.screenshot()
         if shot is None:
@@ -58,7 +52,7 @@ def start_level_and_see_world(game, assets, timeout=15):
 def end_through_credits(game):
     game.request_close()
     time.sleep(0.3)
-    tap(game, (160, 120))
+    game.tap((160, 120))
     status = game.wait_exit(timeout=10)
     if status != 0:
         fail(f"the game ended with status {status}, not 0")

@@ -27,16 +27,10 @@ def line_buffered(binary):
         "ASAN_OPTIONS": (asan + ":" if asan else "") + "verify_asan_link_order=0"}
 
 
-def tap(game, point):
-    game.touch_move(*point)
-    game.mouse("mousedown", "1")
-    game.mouse("mouseup", "1")
-
-
 def wait_in_level(game, log_path, timeout=15):
     """Taps Play until the level has been built."""
     def started():
-        tap(game, PLAY)
+        game.tap(PLAY)
         time.sleep(0.3)
         with open(log_path, "rb") as f:
             return b"CREATE LEVEL - Done" in f.read()
@@ -128,7 +122,7 @@ def run_broken_pipe(binary, assets, xserver, shots):
             before = game.screenshot()
             end = time.monotonic() + 15
             while time.monotonic() < end:
-                tap(game, PLAY)
+                game.tap(PLAY)
                 time.sleep(0.5)
                 shot = game.screenshot()
                 if game.proc.poll() is not None:
