@@ -124,6 +124,12 @@ if(NOT DUSKLICK_GAMES_LAYOUT AND NOT DUSKLICK_SANITIZE)
         ENVIRONMENT "${HEADLESS_ENV}"
         SKIP_RETURN_CODE 77
         TIMEOUT 900)
+    # The arm64 package, cross-built against the sysroot the arm64 suite uses:
+    # its contents checked and its program started under qemu-user.
+    add_test(NAME deb.arm64
+        COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/deb_e2e.py --arch arm64
+            --source ${CMAKE_SOURCE_DIR} --build ${CMAKE_BINARY_DIR} --assets ${ASSET_DIR})
+    set_tests_properties(deb.arm64 PROPERTIES TIMEOUT 1500)
 endif()
 
 # CPack's DEB generator, not Debian's own tools: the install rules above are
@@ -154,6 +160,13 @@ by touch and mouse on a 320x240 screen, scaled up on a desktop.")
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
     if(DUSKLICK_DEB_ARCHITECTURE)
         set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${DUSKLICK_DEB_ARCHITECTURE})
+    endif()
+    # Cross-built, the libraries the game links lie in the sysroot, where
+    # dpkg-shlibdeps would not look by itself.
+    if(CMAKE_CROSSCOMPILING AND DUSKLICK_SYSROOT)
+        set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
+            ${DUSKLICK_SYSROOT}/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}
+            ${DUSKLICK_SYSROOT}/lib/${CMAKE_LIBRARY_ARCHITECTURE})
     endif()
     include(CPack)
 endif()

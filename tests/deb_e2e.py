@@ -4,10 +4,17 @@ contents checked, installed on this machine with apt-get, started the way its
 desktop entry says under Xvfb, and purged again so that the machine is left as
 it was. Installing needs root; without it only the package is built and
 checked (status 77 tells CTest the rest was skipped).
+
+With --arch arm64 the package is cross-built for the handhelds. It cannot be
+installed here; its contents are checked the same way, and the program it
+ships is started under qemu-user from the unpacked package, against the arm64
+sysroot, until its main loop runs and a SIGTERM ends it as it should.
 """
 import argparse
 import os
 import shutil
+import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -43,6 +50,15 @@ def run(args, **kwargs):
 def installed():
     return run(["dpkg-query", "-W", "-f=${Status}", "dusklick"]).stdout.startswith(
         "install ok installed")
+
+
+def elf_machine(path):
+    """The e_machine field of an ELF program (62 is x86-64, 183 AArch64)."""
+    with open(path, "rb") as f:
+        header = f.read(20)
+    if header[:4] != b"\x7fELF" or header[5] != 1:
+        fail(f"{path} is not a little-endian ELF program")
+    return struct.unpack_from("<H", header, 18)[0]
 
 
 def check_contents(deb, assets):
@@ -119,26 +135,72 @@ def play_installed(assets, shots):
         xserver.stop()
 
 
+def run_unpacked_arm64(deb, build):
+    """Starts the arm64 package's program under qemu-user, from the unpacked
+    package's data folder as the launcher would, and ends it with SIGTERM."""
+    sysroot = os.path.join(build, "arm64-sysroot")
+    with tempfile.TemporaryDirectory(prefix="dusklick-arm64-") as work:
+        root = os.path.join(work, "root")
+        subprocess.run(["dpkg-deb", "-x", deb, root], check=True)
+        program = os.path.join(root, "usr/lib/games/dusklick/dusklick")
+        if elf_machine(program) != 183:
+            fail(f"the arm64 package's program is not an AArch64 one ({elf_machine(program)})")
+        home = os.path.join(work, "home")
+        env = dict(os.environ, QEMU_LD_PREFIX=sysroot,
+                   LD_LIBRARY_PATH="/lib/aarch64-linux-gnu:/usr/lib/aarch64-linux-gnu",
+                   SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=home,
+                   XDG_CONFIG_HOME=os.path.join(home, "config"),
+                   XDG_DATA_HOME=os.path.join(home, "data"),
+                   XDG_STATE_HOME=os.path.join(home, "state"))
+        game = subprocess.Popen(["qemu-aarch64", program],
+                                cwd=os.path.join(root, "usr/share/games/dusklick"), env=env,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        # Its standard output is a pipe, so it comes in one piece at the end:
+        # give it time to open its window and run the intro, then send the
+        # stop a desktop session sends. The handler that turns SIGTERM into
+        # status 143 exists only once the game is up.
+        try:
+            time.sleep(6)
+            if game.poll() is not None:
+                fail(f"the arm64 program ended by itself with {game.returncode}: "
+                     f"{game.stderr.read()[-1000:]!r}")
+            game.send_signal(signal.SIGTERM)
+            out, err = game.communicate(timeout=30)
+        finally:
+            if game.poll() is None:
+                game.kill()
+                game.wait()
+        if game.returncode != 128 + signal.SIGTERM or b"GAME ENGINE: INIT - Done" not in out:
+            fail(f"the arm64 program ended with {game.returncode} on SIGTERM, not 143: "
+                 f"{out[-500:]!r} {err[-1000:]!r}")
+    print("arm64: the packaged program started its game under qemu-user and ended on "
+          "SIGTERM with status 143", flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--source", required=True)
     parser.add_argument("--build", required=True)
     parser.add_argument("--assets", required=True)
+    parser.add_argument("--arch", help="cross-build for this architecture (arm64)")
     args = parser.parse_args()
-    e2e.check_imagemagick()
     build = os.path.abspath(args.build)
     assets = os.path.abspath(args.assets)
     shots = os.path.join(build, "e2e-shots")
     os.makedirs(shots, exist_ok=True)
+    native = run(["dpkg", "--print-architecture"]).stdout.strip()
+    arch = args.arch or native
+    if arch == native:
+        e2e.check_imagemagick()
 
     started = time.monotonic()
-    made = subprocess.run([os.path.join(args.source, "tools/make-deb.sh"), build],
+    made = subprocess.run([os.path.join(args.source, "tools/make-deb.sh"), build]
+                          + ([arch] if arch != native else []),
                           capture_output=True, text=True)
     print(made.stdout[-1500:], made.stderr[-3000:], flush=True)
     if made.returncode != 0:
         fail("tools/make-deb.sh failed")
     debs = [f for f in os.listdir(build) if f.startswith("dusklick_") and f.endswith(".deb")]
-    arch = run(["dpkg", "--print-architecture"]).stdout.strip()
     debs = [f for f in debs if f.endswith(f"_{arch}.deb")]
     if len(debs) != 1:
         fail(f"expected one {arch} package in {build}, found {debs}")
@@ -146,6 +208,13 @@ def main():
     print(f"built {debs[0]} ({os.path.getsize(deb) // 1024} KiB) in "
           f"{time.monotonic() - started:.0f} s, lintian clean", flush=True)
     check_contents(deb, assets)
+    field = run(["dpkg-deb", "-f", deb, "Architecture"]).stdout.strip()
+    if field != arch:
+        fail(f"the {arch} package says Architecture: {field}")
+    if arch != native:
+        run_unpacked_arm64(deb, build)
+        print("deb e2e: all checks passed")
+        return
 
     if os.geteuid() != 0 or shutil.which("apt-get") is None:
         print("not root: the package is not installed here", flush=True)

@@ -6,46 +6,15 @@
 #
 # BUILD_DIR is a native build tree: its sndgen makes the assets, which do not
 # depend on the machine. The arm64 libraries come from Debian's own arm64
-# packages, downloaded through this machine's package sources with a private
-# apt state under BUILD_DIR/arm64-apt and extracted into BUILD_DIR/arm64-sysroot
-# (nothing is installed, and the machine's dpkg is not told about arm64). The
-# cross build goes to BUILD_DIR/arm64.
+# packages, extracted into BUILD_DIR/arm64-sysroot by tools/arm64-sysroot.sh
+# (nothing is installed). The cross build goes to BUILD_DIR/arm64.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
-apt=$build/arm64-apt
 sysroot=$build/arm64-sysroot
 tree=$build/arm64
 
-packages=(libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2.0-dev libsdl-mixer1.2-dev
-    libgtest-dev libgmock-dev libstdc++-12-dev)
-
-if [ ! -f "$sysroot/.complete" ]; then
-    rm -rf "$apt" "$sysroot"
-    mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$sysroot"
-    : >"$apt/status"
-    cat >"$apt/apt.conf" <<CONF
-APT::Architecture "arm64";
-APT::Architectures { "arm64"; };
-APT::Install-Recommends "false";
-Dir::State::Lists "$apt/lists";
-Dir::State::status "$apt/status";
-Dir::Cache "$apt/cache";
-CONF
-    export APT_CONFIG=$apt/apt.conf
-    apt-get update -qq
-    apt-get install -qq --download-only -y "${packages[@]}" >/dev/null
-    for deb in "$apt"/cache/archives/*.deb; do
-        dpkg-deb -x "$deb" "$sysroot"
-    done
-    # Links that point to /usr/lib/... must point into the sysroot.
-    while IFS= read -r link; do
-        ln -sfn "$sysroot$(readlink "$link")" "$link"
-    done < <(find "$sysroot" -type l -lname '/*')
-    echo "cross-arm64: sysroot of $(ls "$apt"/cache/archives/*.deb | wc -l) packages," \
-        "$(du -sm "$sysroot" | cut -f1) MiB"
-    touch "$sysroot/.complete"
-fi
+"$root/tools/arm64-sysroot.sh" "$build"
 
 export PKG_CONFIG_SYSROOT_DIR=$sysroot
 export PKG_CONFIG_LIBDIR=$sysroot/usr/lib/aarch64-linux-gnu/pkgconfig:$sysroot/usr/share/pkgconfig
