@@ -33,6 +33,17 @@ bool FramePacer::ShouldWait(Uint32 now) {
     return ticksAfter(now, frameDeadline) < 0;
 }
 
+Uint32 FramePacer::SleepStep(Uint32 now) {
+    if (!ShouldWait(now)) {
+        return 0;
+    }
+    // The tick counter has millisecond steps and a sleep ends a little after
+    // it was asked to: waking one tick early and stepping the last one keeps
+    // the deadline exact at two wake-ups a frame.
+    const Uint32 left = frameDeadline - now;
+    return left > FINAL_STEP_MS ? left - FINAL_STEP_MS : FINAL_STEP_MS;
+}
+
 bool FramePacer::ClockWentBack(Uint32 now) const {
     // The deadline is never more than one frame ahead of a clock that only
     // runs forwards; if it is, the clock was set back (SDL's ticks follow the

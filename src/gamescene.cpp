@@ -11,7 +11,9 @@
 #include "leveldata.h"
 #include "machineinstant.h"
 #include "machinetimebased.h"
+#include "picturecache.h"
 #include "player.h"
+#include "progressbar.h"
 #include "product.h"
 #include "randomseed.h"
 #include "score.h"
@@ -376,6 +378,32 @@ void deleteLevelActors() {
     pPlayer = nullptr;
 }
 
+// Every picture a running level can show that is not on screen when it
+// starts: the timer's steps, each ingredient as an icon and stacked, and
+// every kind of customer in every mood with its highlight and bubbles. Read
+// here, before the first frame, so that no frame waits for the disk; the
+// cache keeps them, so only the first level of a game reads them at all.
+void preloadLevelPictures() {
+    for (int step = 0; step < PROGRESSBAR_IMAGES; ++step) {
+        PictureCache::Preload(Progressbar::ImagePath(step));
+    }
+    for (bool large : {false, true}) {
+        const std::string* images = GetIngredientImages(large);
+        for (int type = 0; type < INGREDIENT__COUNT; ++type) {
+            PictureCache::Preload(images[type]);
+        }
+    }
+    for (int type = 0; type < CUSTOMER_TYPE_COUNT; ++type) {
+        for (int mood = 0; mood < MOOD__COUNT; ++mood) {
+            PictureCache::Preload(Customer::ImagePath(type, mood));
+        }
+        PictureCache::Preload(Customer::HighlightImagePath(type));
+    }
+    for (int side = 0; side < BUBBLE_SIDE_COUNT; ++side) {
+        PictureCache::Preload(Customer::BubbleImagePath(side));
+    }
+}
+
 }  // namespace
 
 Gameengine::Gameengine(SDL_Surface* pScreen, Soundplayer* pSoundplayer) : pScreen(pScreen) {
@@ -476,6 +504,7 @@ void Gameengine::CreateLevel(int level) {
     levelCreated = true;
     const Actor* trash = places[7]->pActor;
     printf("Checking trashcan place type: %d\n", trash ? trash->GetActorType() : -1);
+    preloadLevelPictures();
     puts("********** GAME ENGINE: CREATE LEVEL - Done **********");
 }
 

@@ -30,7 +30,14 @@ static void setMagentaKey(SDL_Surface* surface) {
     }
 }
 
+static int fileLoads = 0;
+
+int imageFileLoads() {
+    return fileLoads;
+}
+
 SDL_Surface* loadImage(const std::string& path) {
+    ++fileLoads;
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded) {
         return nullptr;

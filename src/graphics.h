@@ -15,6 +15,9 @@ const int FONT_POINT_SIZE = 20;
 // (255, 0, 255) transparent. Returns null when the file cannot be read.
 // The caller owns the surface and frees it with SDL_FreeSurface.
 SDL_Surface* loadImage(const std::string& path);
+// How many times loadImage has read a picture file (a seam for the tests
+// that check that a running level reads none).
+int imageFileLoads();
 
 // Copies the w x h rectangle at (sx, sy) of src to (dx, dy) of dst, clipped by SDL.
 void blitSurface(SDL_Surface* src, SDL_Surface* dst, int sx, int sy, int dx, int dy, int w, int h);

@@ -22,6 +22,7 @@
 #include "gamescene.h"
 #include "graphics.h"
 #include "leveldata.h"
+#include "picturecache.h"
 #include "popup.h"
 #include "scaler.h"
 #include "soundplayer.h"
@@ -486,9 +487,7 @@ void Shell::SaveChanges() {
 
 void Shell::WaitForNextFrame() {
     pacer.EndFrame(SDL_GetTicks());
-    while (pacer.ShouldWait(SDL_GetTicks())) {
-        SDL_Delay(1);
-    }
+    pacer.WaitForDeadline(SDL_GetTicks, SDL_Delay);
 }
 
 void Shell::IntroTouch() {
@@ -751,6 +750,7 @@ void Shell::Teardown() {
             picture = nullptr;
         }
     }
+    PictureCache::Clear();
     if (pJoystick) {
         SDL_JoystickClose(pJoystick);
         pJoystick = nullptr;

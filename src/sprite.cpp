@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "graphics.h"
+#include "picturecache.h"
 
 Sprite::Sprite() = default;
 
@@ -22,7 +23,7 @@ void Sprite::LoadImage(const std::string& path) {
         SDL_FreeSurface(pSurface);
         pSurface = nullptr;
     }
-    pSurface = loadImage(path);
+    pSurface = PictureCache::Acquire(path);
 }
 
 void Sprite::SetPosition(int newX, int newY) {

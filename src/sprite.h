@@ -24,7 +24,8 @@ class Sprite {
     Sprite& operator=(const Sprite&) = delete;
 
     // Replaces the picture; a file that cannot be loaded leaves no picture.
-    // Anchor, position and visibility stay.
+    // Anchor, position and visibility stay. The picture comes from the
+    // picture cache: a file already read is not read again.
     void LoadImage(const std::string& path);
     void SetPosition(int x, int y);
     void SetAnchor(int anchor);
@@ -36,7 +37,8 @@ class Sprite {
     int GetY() const { return y; }
     int GetAnchor() const { return anchor; }
     bool IsVisible() const { return visible; }
-    // The picture in the display format; null when none is loaded. Owned by the sprite.
+    // The picture in the display format; null when none is loaded. Shared
+    // with every sprite of the same file; the sprite holds a reference.
     SDL_Surface* GetSurface() const { return pSurface; }
 
   private:

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "picturecache.h"
 #include "product.h"
 #include "sprite.h"
 #include "testsupport.h"
@@ -407,6 +408,7 @@ TEST_F(SelectorTest, MissingPicturesDrawNothing) {
     delete selector;
     selector = nullptr;
     std::filesystem::remove_all(dir.Path() + "/assets");
+    PictureCache::Clear();  // as in a game started without them
     selector = new Selector(Screen());
     auto product = MakeProduct({0, 4});
     selector->SetOptions(Types({4, 5}));

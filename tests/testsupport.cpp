@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "picturecache.h"
+
 namespace fs = std::filesystem;
 
 namespace testsupport {
@@ -80,6 +82,8 @@ ScopedScreen::ScopedScreen() {
 }
 
 ScopedScreen::~ScopedScreen() {
+    // The cache's pictures were made for this screen.
+    PictureCache::Clear();
     SDL_Quit();
 }
 
