@@ -16,8 +16,8 @@ struct ScreenFormat {
     Uint32 gMask = 0;
     Uint32 bMask = 0;
     bool operator==(const ScreenFormat& other) const {
-        return bitsPerPixel == other.bitsPerPixel && rMask == other.rMask &&
-               gMask == other.gMask && bMask == other.bMask;
+        return bitsPerPixel == other.bitsPerPixel && rMask == other.rMask && gMask == other.gMask &&
+               bMask == other.bMask;
     }
 };
 

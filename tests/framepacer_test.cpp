@@ -125,9 +125,9 @@ TEST(FramePacer, AnEarlyFrameSleepsInOneLongSleepAndAShortStep) {
         int mostSleeps;
     };
     const Case cases[] = {
-        {3, 50, 2},   {3, 900, 2},  {20, 50, 2}, {38, 50, 2},
-        {39, 50, 1},  // a millisecond left: one short step
-        {39, 999, 1}, {0, 0, 2},    {12, 500, 2},
+        {3, 50, 2},   {3, 900, 2}, {20, 50, 2},
+        {38, 50, 2},  {39, 50, 1},  // a millisecond left: one short step
+        {39, 999, 1}, {0, 0, 2},   {12, 500, 2},
     };
     for (const Case& c : cases) {
         SimulatedClock clock{Uint64{5000} * 1000 + 250, c.oversleepMicros, {}};

@@ -179,9 +179,7 @@ struct Recording {
 
 class CachedSceneTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(testsupport::OpenGameDevices(&screen));
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(testsupport::OpenGameDevices(&screen)); }
     void TearDown() override {
         RandomSeed::SetSource(nullptr);
         PictureCache::SetEnabled(true);
@@ -243,8 +241,7 @@ class CachedSceneTest : public ::testing::Test {
                 busy = busy || machine->IsBusy();
             }
             const auto* customer = dynamic_cast<Customer*>(actor);
-            const bool waiting =
-                customer && customer->GetState() == CUSTOMER_WAITING_FOR_PRODUCT;
+            const bool waiting = customer && customer->GetState() == CUSTOMER_WAITING_FOR_PRODUCT;
             if (customer && customer->GetSprite()->IsVisible()) {
                 ++recording->moodFrames[customer->GetMood()];
             }
@@ -260,11 +257,12 @@ class CachedSceneTest : public ::testing::Test {
 TEST_F(CachedSceneTest, TheGameLooksTheSameAsWhenEveryPictureWasReadFromItsFile) {
     const Recording fromFiles = Record(false);
     const Recording cached = Record(true);
-    printf("%zu frames: %d with a machine working, %d orders taken, moods %d/%d/%d; "
-           "%d picture reads from files, %d cached\n",
-           fromFiles.frames.size(), fromFiles.busyMachineFrames, fromFiles.ordersTaken,
-           fromFiles.moodFrames[0], fromFiles.moodFrames[1], fromFiles.moodFrames[2],
-           fromFiles.fileLoads, cached.fileLoads);
+    printf(
+        "%zu frames: %d with a machine working, %d orders taken, moods %d/%d/%d; "
+        "%d picture reads from files, %d cached\n",
+        fromFiles.frames.size(), fromFiles.busyMachineFrames, fromFiles.ordersTaken,
+        fromFiles.moodFrames[0], fromFiles.moodFrames[1], fromFiles.moodFrames[2],
+        fromFiles.fileLoads, cached.fileLoads);
     // The recordings cover what the cache serves during a level.
     EXPECT_GT(fromFiles.busyMachineFrames, 100);
     EXPECT_GE(fromFiles.ordersTaken, 5);
