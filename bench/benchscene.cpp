@@ -16,6 +16,7 @@
 #include "player.h"
 #include "popup.h"
 #include "product.h"
+#include "progressbar.h"
 #include "randomseed.h"
 #include "selector.h"
 #include "shell.h"
@@ -27,7 +28,12 @@ const char* const sceneNames[BENCH_SCENE_COUNT] = {
     /* BENCH_SCENE_PAUSE_MENU             */ "pause_menu",
     /* BENCH_SCENE_INTRO                  */ "intro",
     /* BENCH_SCENE_BUSIEST_LEVEL_IN_SHELL */ "busiest_level_shell",
+    /* BENCH_SCENE_ORDER_TAKEN            */ "order_taken",
+    /* BENCH_SCENE_MACHINES_STEP          */ "machines_step",
 };
+
+// The time-based machines of level 19.
+const int timeBasedPlaces[] = {11, 10, 4, 5};
 
 const int BUSIEST_LEVEL = LAST_LEVEL;  // every machine, every upgrade, five-item orders
 const int ORDER_ITEMS = 5;
@@ -150,6 +156,10 @@ bool BenchScene::Build() {
             built = Fail("the busiest level does not last a single frame");
         }
         built = built && BuildBusiestLevel();
+    } else if (kind == BENCH_SCENE_ORDER_TAKEN) {
+        built = BuildOrderTaken();
+    } else if (kind == BENCH_SCENE_MACHINES_STEP) {
+        built = BuildMachinesStep();
     } else if (kind == BENCH_SCENE_PAUSE_MENU) {
         built = BuildPauseMenu();
     } else {
@@ -162,6 +172,20 @@ bool BenchScene::Build() {
 bool BenchScene::Rebuild() {
     assert(this);
     assert(pShell);
+    if (kind == BENCH_SCENE_ORDER_TAKEN || kind == BENCH_SCENE_MACHINES_STEP) {
+        // On from where the level is while it offers another such frame;
+        // from the level's start once it does not.
+        silence();
+        lastFrameMissed = false;
+        const bool order = kind == BENCH_SCENE_ORDER_TAKEN;
+        bool built = order ? NextOrder() : NextMachinesStep();
+        if (!built) {
+            error.clear();
+            built = order ? BuildOrderTaken() : BuildMachinesStep();
+        }
+        speak();
+        return built;
+    }
     if (!IsLevel()) {
         framesLeft = INT_MAX;
         return Holds();
@@ -219,6 +243,16 @@ bool BenchScene::TakeFiveItemOrder(int place) {
     if (!customer || customer->HasOrdered()) {
         return Fail("no customer waits to order at place " + std::to_string(place));
     }
+    SeedFiveItemOrder();
+    Touch(place);
+    const Product* order = customer->GetOrder();
+    if (!order || order->GetList().size() != static_cast<size_t>(ORDER_ITEMS)) {
+        return Fail("the customer at place " + std::to_string(place) + " did not order five items");
+    }
+    return true;
+}
+
+void BenchScene::SeedFiveItemOrder() {
     // The order draws its size first from the seed it is given: pick the next
     // seed that gives five items.
     unsigned int seed = nextSeed;
@@ -229,15 +263,23 @@ bool BenchScene::TakeFiveItemOrder(int place) {
         }
     }
     nextSeed = seed;
-    Touch(place);
-    const Product* order = customer->GetOrder();
-    if (!order || order->GetList().size() != static_cast<size_t>(ORDER_ITEMS)) {
-        return Fail("the customer at place " + std::to_string(place) + " did not order five items");
-    }
-    return true;
 }
 
-bool BenchScene::BuildBusiestLevel() {
+bool BenchScene::ChooseOffered() {
+    if (!scene::IsSelectorVisible()) {
+        return Fail("the selector is closed");
+    }
+    for (int slot = 0; slot < 4; ++slot) {
+        if (scene::GetSelector()->GetOption(slot) != NO_INGREDIENT) {
+            Step(slotKeys[slot]);
+            return true;
+        }
+    }
+    return Fail("the open selector offers nothing");
+}
+
+// Level 19 from its start, with the four customers at the counter.
+bool BenchScene::StartLevel() {
     nextSeed = 1;
     RandomSeed::SetSource(scriptedSeed);
     Gameengine* engine = pShell->GetGameengine();
@@ -246,11 +288,109 @@ bool BenchScene::BuildBusiestLevel() {
     }
     engine->ClearLevel();
     engine->CreateLevel(BUSIEST_LEVEL);
-
-    // Four customers at the counter, each asked for a five-item order.
     for (int i = 0; i < FRAME_LIMIT && scene::GetCustomerCount() < CUSTOMER_PLACE_COUNT; ++i) {
         Step(GAMEKEY_NONE);
     }
+    return scene::GetCustomerCount() == CUSTOMER_PLACE_COUNT ||
+           Fail("four customers never came to the counter");
+}
+
+bool BenchScene::BuildOrderTaken() {
+    return StartLevel() && NextOrder();
+}
+
+bool BenchScene::NextOrder() {
+    orderPlace = -1;
+    for (int place : customerPlaces) {
+        const Customer* customer = customerAt(place);
+        if (customer && !customer->HasOrdered() && !customer->IsLeaving()) {
+            orderPlace = place;
+            break;
+        }
+    }
+    if (orderPlace < 0) {
+        return Fail("no customer waits to order");
+    }
+    SeedFiveItemOrder();
+    framesLeft = 1;
+    return true;
+}
+
+bool BenchScene::AllMachinesStepNext() const {
+    for (int place : timeBasedPlaces) {
+        const auto* machine = dynamic_cast<MachineTimeBased*>(scene::GetPlace(place)->pActor);
+        if (!machine || !machine->IsBusy() || !machine->GetProgressbar()->StepsOnNextUpdate()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void BenchScene::IdleToStep() {
+    const int interval = MachineTimeBased::PROCESS_INTERVAL;
+    while ((scene::GetFrameCounter() + 1 - stepAnchor) % interval != 0) {
+        Step(GAMEKEY_NONE);
+    }
+}
+
+// All four time-based machines started in step: a bar starts with a step in
+// the frame that starts its machine, so each machine is started in a frame
+// in which the ones before it step too.
+bool BenchScene::BuildMachinesStep() {
+    if (!StartLevel()) {
+        return false;
+    }
+    Touch(FIRST_CONE_MACHINE);
+    if (!Choose(INGREDIENT_CONE_1)) {
+        return false;
+    }
+    stepAnchor = scene::GetFrameCounter();
+    Touch(SECOND_CONE_MACHINE);
+    IdleToStep();
+    if (!Choose(INGREDIENT_CONE_1) || !WaitFor(FIRST_CONE_MACHINE)) {
+        return false;
+    }
+    // Each cone to a scoop machine...
+    Touch(FIRST_CONE_MACHINE);
+    Touch(FIRST_SCOOP_MACHINE);
+    IdleToStep();
+    if (!ChooseOffered() || !WaitFor(SECOND_CONE_MACHINE)) {
+        return false;
+    }
+    Touch(SECOND_CONE_MACHINE);
+    Touch(SECOND_SCOOP_MACHINE);
+    IdleToStep();
+    if (!ChooseOffered()) {
+        return false;
+    }
+    // ...and the cone machines baking again.
+    Touch(FIRST_CONE_MACHINE);
+    IdleToStep();
+    if (!Choose(INGREDIENT_CONE_1)) {
+        return false;
+    }
+    Touch(SECOND_CONE_MACHINE);
+    IdleToStep();
+    if (!Choose(INGREDIENT_CONE_1)) {
+        return false;
+    }
+    return NextMachinesStep();
+}
+
+bool BenchScene::NextMachinesStep() {
+    IdleToStep();
+    if (!AllMachinesStepNext()) {
+        return Fail("the four machines do not step together");
+    }
+    framesLeft = 1;
+    return true;
+}
+
+bool BenchScene::BuildBusiestLevel() {
+    if (!StartLevel()) {
+        return false;
+    }
+    // Four customers at the counter, each asked for a five-item order.
     for (int place : customerPlaces) {
         if (!TakeFiveItemOrder(place)) {
             return false;
@@ -360,7 +500,23 @@ bool BenchScene::IsLevel() const {
 
 void BenchScene::Frame() {
     assert(this);
-    if (kind == BENCH_SCENE_BUSIEST_LEVEL) {
+    if (kind == BENCH_SCENE_ORDER_TAKEN) {
+        const Customer* customer = orderPlace >= 0 ? customerAt(orderPlace) : nullptr;
+        const bool waiting = customer && !customer->HasOrdered();
+        Gameengine* engine = pShell->GetGameengine();
+        engine->Update(GAMEKEY_NONE, waiting ? placeTouch[orderPlace][0] : -1,
+                       waiting ? placeTouch[orderPlace][1] : -1);
+        engine->Show();
+        lastFrameMissed =
+            !waiting || !customer->GetOrder() ||
+            customer->GetOrder()->GetList().size() != static_cast<size_t>(ORDER_ITEMS);
+        orderPlace = -1;
+    } else if (kind == BENCH_SCENE_MACHINES_STEP) {
+        lastFrameMissed = !AllMachinesStepNext();
+        Gameengine* engine = pShell->GetGameengine();
+        engine->Update(GAMEKEY_NONE, -1, -1);
+        engine->Show();
+    } else if (kind == BENCH_SCENE_BUSIEST_LEVEL) {
         Gameengine* engine = pShell->GetGameengine();
         engine->Update(GAMEKEY_NONE, -1, -1);
         engine->Show();
@@ -378,6 +534,9 @@ bool BenchScene::Holds() const {
         return false;
     }
     switch (kind) {
+        case BENCH_SCENE_ORDER_TAKEN:
+        case BENCH_SCENE_MACHINES_STEP:
+            return !lastFrameMissed;
         case BENCH_SCENE_PAUSE_MENU:
             return pShell->GetScreenState() == SCREEN_POPUP &&
                    pShell->GetPopup()->GetKind() == POPUP_PAUSE;

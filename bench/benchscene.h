@@ -25,7 +25,13 @@ enum BenchSceneKind {
     // The busiest level through the shell's frame step, which draws the
     // full-screen backdrop under the engine's frame and flips.
     BENCH_SCENE_BUSIEST_LEVEL_IN_SHELL = 3,
-    BENCH_SCENE_COUNT = 4,
+    // A frame of level 19 in which a touch takes a customer's five-item
+    // order: the order is drawn and its icons are shown in the bubble.
+    BENCH_SCENE_ORDER_TAKEN = 4,
+    // A frame of level 19 in which all four time-based machines work and
+    // every progress bar shows its next picture.
+    BENCH_SCENE_MACHINES_STEP = 5,
+    BENCH_SCENE_COUNT = 6,
 };
 
 class BenchScene {
@@ -62,7 +68,16 @@ class BenchScene {
 
   private:
     bool IsLevel() const;
+    bool StartLevel();
     bool BuildBusiestLevel();
+    bool BuildOrderTaken();
+    bool NextOrder();
+    bool BuildMachinesStep();
+    bool NextMachinesStep();
+    bool AllMachinesStepNext() const;
+    // Idles until the next update is one in which every working bar steps.
+    void IdleToStep();
+    bool ChooseOffered();
     bool BuildPauseMenu();
     // One engine frame without drawing, as the set-up steps the level.
     void Step(int key, int x = -1, int y = -1);
@@ -70,6 +85,8 @@ class BenchScene {
     bool Choose(int type);
     bool WaitFor(int place);
     bool TakeFiveItemOrder(int place);
+    // Makes the next order drawn a five-item one.
+    void SeedFiveItemOrder();
     bool Fail(const std::string& why);
     // One shell frame with an optional joystick button.
     void ShellFrame(int button);
@@ -80,6 +97,13 @@ class BenchScene {
     // How many frames the payment text of a fresh build stays up; learnt on
     // the first build, which is then played through once.
     int window = 0;
+    // The place whose customer the next frame asks for an order.
+    int orderPlace = -1;
+    // The engine frame at which the first bar stepped: every bar started in
+    // step with it steps every PROCESS_INTERVAL frames from there.
+    int stepAnchor = 0;
+    // Whether the last frame did what the scene is about.
+    bool lastFrameMissed = false;
     std::string error;
 };
 

@@ -318,6 +318,10 @@ void BM_SceneFloor(benchmark::State& state, int kind) {
         return;
     }
     scene.Frame();  // SDL maps each picture to the screen on its first blit
+    if (scene.FramesLeft() == 0 && !scene.Rebuild()) {
+        state.SkipWithError(scene.Error().c_str());
+        return;
+    }
     const std::vector<DrawCall> calls = scene.RecordFrame();
     if (!scene.Holds()) {
         state.SkipWithError("the recorded frame did not show the whole scene");

@@ -29,6 +29,8 @@ class Progressbar {
     int GetY() const;
 
     bool IsVisible() const;
+    // Whether the next update shows the next picture.
+    bool StepsOnNextUpdate() const { return countdown <= 1; }
 
     // "assets/osd/timer<index>.bmp", index 0..8.
     static const char* ImagePath(int index);

@@ -12,11 +12,12 @@
 // as "present_<f>x_<kernel>".
 //
 //     valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no
-//         ./dusklick_frame_cost [frames] [scene | present]
+//         ./dusklick_frame_cost [frames] [scene[,scene...] | present]
 //
 // Outside valgrind it runs the same frames and counts nothing.
 #include <valgrind/callgrind.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +86,10 @@ bool measureScene(int kind, int frames) {
     // The first blit of each picture maps it to the screen once; warm up, and
     // record the frame the floor replays.
     scene.Frame();
+    if (scene.FramesLeft() == 0 && !scene.Rebuild()) {
+        fprintf(stderr, "frame_cost: %s: %s\n", BenchScene::Name(kind), scene.Error().c_str());
+        return false;
+    }
     const std::vector<DrawCall> calls = scene.RecordFrame();
     if (!scene.Holds()) {
         fprintf(stderr, "frame_cost: %s: the recorded frame is incomplete\n",
@@ -225,16 +230,29 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: %s [frames] [scene | %s]\n", argv[0], PRESENT);
         return 2;
     }
+    // One scene, or several separated by commas.
+    std::vector<std::string> wanted;
+    if (argc > 2) {
+        std::string list = argv[2];
+        for (size_t start = 0; start <= list.size();) {
+            const size_t comma = std::min(list.find(',', start), list.size());
+            wanted.push_back(list.substr(start, comma - start));
+            start = comma + 1;
+        }
+    }
+    const auto isWanted = [&wanted](const std::string& name) {
+        return wanted.empty() || std::find(wanted.begin(), wanted.end(), name) != wanted.end();
+    };
     bool ok = true;
     bool any = false;
     for (int kind = 0; kind < BENCH_SCENE_COUNT; ++kind) {
-        if (argc > 2 && strcmp(argv[2], BenchScene::Name(kind)) != 0) {
+        if (!isWanted(BenchScene::Name(kind))) {
             continue;
         }
         any = true;
         ok = measureScene(kind, frames) && ok;
     }
-    if (argc <= 2 || strcmp(argv[2], PRESENT) == 0) {
+    if (isWanted(PRESENT)) {
         any = true;
         ok = measurePresent(frames) && ok;
     }

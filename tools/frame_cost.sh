@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Instructions per frame of each benchmark screen, counted by callgrind.
 #
-#     tools/frame_cost.sh BUILD_DIR [FRAMES] [SCENE | present] [--max-busiest N]
-#         [--max-present-ratio R]
+#     tools/frame_cost.sh BUILD_DIR [FRAMES] [SCENE[,SCENE...] | present] [--max-busiest N]
+#         [--max-present-ratio R] [--max-scene-ratio R]
 #
 # Runs BUILD_DIR/dusklick_frame_cost under valgrind in BUILD_DIR (where
 # assets/ is) and prints, for every scene, the instructions of a whole frame,
@@ -12,11 +12,13 @@
 # many pixels once; present_<f>x_<kernel>, the same with the narrower kernels.
 # With --max-busiest it fails when a frame of the busiest level costs more
 # than N instructions; with --max-present-ratio, when a present_<f>x row
-# costs more than R times its copy.
+# costs more than R times its copy; with --max-scene-ratio, when a scene's
+# whole frame costs more than R times its drawing alone.
 set -euo pipefail
 
 usage() {
-    echo "usage: $0 BUILD_DIR [FRAMES] [SCENE | present] [--max-busiest N] [--max-present-ratio R]" >&2
+    echo "usage: $0 BUILD_DIR [FRAMES] [SCENE[,SCENE...] | present] [--max-busiest N]" \
+        "[--max-present-ratio R] [--max-scene-ratio R]" >&2
     exit 2
 }
 
@@ -25,6 +27,7 @@ frames=20
 scene=""
 max=""
 maxPresent=""
+maxScene=""
 positional=0
 while (($#)); do
     case "$1" in
@@ -37,6 +40,12 @@ while (($#)); do
         --max-present-ratio)
             [ $# -ge 2 ] || usage
             maxPresent="$2"
+            shift 2
+            continue
+            ;;
+        --max-scene-ratio)
+            [ $# -ge 2 ] || usage
+            maxScene="$2"
             shift 2
             continue
             ;;
@@ -71,7 +80,7 @@ for dump in "$out"/callgrind.out.*; do
     awk '/^desc: Trigger: Client Request: / { name = $5 }
          /^(totals|summary): / { total = $2 }
          END { if (name != "") print name, total }' "$dump"
-done | sort | awk -v max="$max" -v maxPresent="$maxPresent" '
+done | sort | awk -v max="$max" -v maxPresent="$maxPresent" -v maxScene="$maxScene" '
     {
         split($1, part, ":")
         perFrame[part[1] ":" part[2]] = $2 / part[3]
@@ -97,6 +106,23 @@ done | sort | awk -v max="$max" -v maxPresent="$maxPresent" '
                 exit 1
             }
             printf "busiest level: %.0f instructions a frame, within %d\n", busiest, max
+        }
+        if (maxScene != "") {
+            checked = 0; over = 0
+            for (i = 0; i < n; ++i) {
+                s = order[i]
+                if (s ~ /^present_/) continue
+                checked++
+                frame = perFrame[s ":frame"]; floor = perFrame[s ":floor"]
+                ratio = floor > 0 ? frame / floor : 0
+                if (floor <= 0 || ratio > maxScene + 0) {
+                    printf "frame_cost: a frame of %s costs %.3f times its drawing, over %s\n", s, ratio, maxScene
+                    over = 1
+                }
+            }
+            if (checked == 0) { print "frame_cost: no scene was measured"; exit 1 }
+            if (over) exit 1
+            printf "scenes: every frame within %s times its drawing\n", maxScene
         }
         if (maxPresent != "") {
             checked = 0; over = 0
