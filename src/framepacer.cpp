@@ -37,11 +37,13 @@ Uint32 FramePacer::SleepStep(Uint32 now) {
     if (!ShouldWait(now)) {
         return 0;
     }
-    // The tick counter has millisecond steps and a sleep ends a little after
-    // it was asked to: waking one tick early and stepping the last one keeps
-    // the deadline exact at two wake-ups a frame.
-    const Uint32 left = frameDeadline - now;
-    return left > FINAL_STEP_MS ? left - FINAL_STEP_MS : FINAL_STEP_MS;
+    // A sleep ends no earlier than asked, on the clock the ticks are read
+    // from, and the ticks count whole milliseconds from below: a sleep of all
+    // the time left cannot end before the deadline's tick. Waking a tick
+    // early to step the last one would cost a second wake-up every frame and
+    // start no frame sooner. Should a sleep end early all the same (a signal),
+    // the caller asks again and sleeps what is left.
+    return frameDeadline - now;
 }
 
 bool FramePacer::ClockWentBack(Uint32 now) const {

@@ -9,8 +9,6 @@
 class FramePacer {
   public:
     static constexpr Uint32 GAME_FRAME_MS = 40;
-    // The end of a wait is taken in steps of this size.
-    static constexpr Uint32 FINAL_STEP_MS = 1;
 
     FramePacer();
     virtual ~FramePacer();
@@ -25,10 +23,9 @@ class FramePacer {
     // the next frame begins at once, so no wait is ever longer than a frame.
     bool ShouldWait(Uint32 now);
 
-    // How long to sleep from now before looking at the clock again: all but
-    // the last millisecond in one sleep, then one millisecond at a time, so a
-    // handheld's processor rests for most of the frame and the next frame
-    // still starts on its tick. 0 when the next frame may begin.
+    // How long to sleep from now before looking at the clock again: all of
+    // the time left, in one sleep, so that a handheld's processor rests for
+    // the rest of the frame. 0 when the next frame may begin.
     Uint32 SleepStep(Uint32 now);
     // The shell's wait: reads clock() and calls sleep(ms) until the next frame
     // may begin. Returns how many sleeps it took.

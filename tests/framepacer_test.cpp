@@ -106,52 +106,64 @@ TEST(FramePacer, ASmallStepBackStillWaitsNoLongerThanAFrame) {
 }
 
 // The shell's wait on a simulated clock in microseconds, whose sleeps end a
-// little after they were asked to, as the kernel's do.
+// little after they were asked to, as the kernel's do. Its tick reading may
+// run up to a millisecond ahead of the time slept, as SDL's can: it
+// subtracts the start's nanoseconds apart from its seconds and rounds
+// towards zero.
 struct SimulatedClock {
     Uint64 micros;
     Uint32 oversleepMicros;
+    Uint32 leadMicros;
     std::vector<Uint32> sleeps;
-    Uint32 Ticks() const { return static_cast<Uint32>(micros / 1000); }
+    Uint32 Ticks() const { return static_cast<Uint32>((micros + leadMicros) / 1000); }
     void Sleep(Uint32 ms) {
         sleeps.push_back(ms);
         micros += Uint64{ms} * 1000 + oversleepMicros;
     }
 };
 
-TEST(FramePacer, AnEarlyFrameSleepsInOneLongSleepAndAShortStep) {
+TEST(FramePacer, AnEarlyFrameSleepsOnceUntilItsDeadline) {
     struct Case {
         Uint32 workMs;  // how long the frame's own work took
         Uint32 oversleepMicros;
+        Uint32 leadMicros;
         int mostSleeps;
     };
     const Case cases[] = {
-        {3, 50, 2},   {3, 900, 2}, {20, 50, 2},
-        {38, 50, 2},  {39, 50, 1},  // a millisecond left: one short step
-        {39, 999, 1}, {0, 0, 2},   {12, 500, 2},
+        {3, 50, 0, 1},
+        {3, 900, 0, 1},
+        {20, 50, 0, 1},
+        {39, 50, 0, 1},
+        {0, 0, 0, 1},
+        {12, 500, 0, 1},
+        // A reading ahead of the sleep's clock: at most one short step more.
+        {3, 50, 999, 2},
+        {20, 0, 500, 2},
+        {39, 50, 999, 2},
     };
     for (const Case& c : cases) {
-        SimulatedClock clock{Uint64{5000} * 1000 + 250, c.oversleepMicros, {}};
+        SimulatedClock clock{Uint64{5000} * 1000 + 250, c.oversleepMicros, c.leadMicros, {}};
         FramePacer pacer;
         pacer.Start(clock.Ticks());
         clock.micros += Uint64{c.workMs} * 1000;
         const Uint32 deadline = pacer.EndFrame(clock.Ticks());
         const int sleeps = pacer.WaitForDeadline([&clock] { return clock.Ticks(); },
                                                  [&clock](Uint32 ms) { clock.Sleep(ms); });
-        EXPECT_LE(sleeps, c.mostSleeps) << "work " << c.workMs;
+        EXPECT_LE(sleeps, c.mostSleeps) << "work " << c.workMs << " lead " << c.leadMicros;
         EXPECT_EQ(sleeps, static_cast<int>(clock.sleeps.size()));
-        // The same deadline as ever: never early, and late by no more than
-        // the last step and the kernel's slack.
+        // The same deadline as ever: never early, and late by no more than a
+        // tick and the kernel's slack.
         EXPECT_GE(clock.Ticks(), deadline) << "work " << c.workMs;
-        EXPECT_LE(clock.micros, Uint64{deadline} * 1000 + 1000 + c.oversleepMicros)
+        EXPECT_LE(clock.micros + c.leadMicros, Uint64{deadline} * 1000 + 1000 + c.oversleepMicros)
             << "work " << c.workMs;
-        for (size_t i = 1; i < clock.sleeps.size(); ++i) {
-            EXPECT_EQ(clock.sleeps[i], FramePacer::FINAL_STEP_MS) << "work " << c.workMs;
-        }
+        // The first sleep is all the time left.
+        ASSERT_FALSE(clock.sleeps.empty()) << "work " << c.workMs;
+        EXPECT_EQ(clock.sleeps[0], FramePacer::GAME_FRAME_MS - c.workMs) << "work " << c.workMs;
     }
 }
 
 TEST(FramePacer, AnOverrunFrameDoesNotSleepAtAll) {
-    SimulatedClock clock{Uint64{7000} * 1000, 50, {}};
+    SimulatedClock clock{Uint64{7000} * 1000, 50, 0, {}};
     FramePacer pacer;
     pacer.Start(clock.Ticks());
     clock.micros += 55 * 1000;
@@ -165,7 +177,7 @@ TEST(FramePacer, TheWaitSleepsAcrossTheTickWrap) {
     FramePacer pacer;
     pacer.Start(0xFFFFFFF0u);
     pacer.EndFrame(0xFFFFFFF8u);  // deadline 0x18, 32 ms away across the wrap
-    EXPECT_EQ(pacer.SleepStep(0xFFFFFFF8u), 31u);
+    EXPECT_EQ(pacer.SleepStep(0xFFFFFFF8u), 32u);
     EXPECT_EQ(pacer.SleepStep(0x17u), 1u);
     EXPECT_EQ(pacer.SleepStep(0x18u), 0u);
 }
