@@ -20,6 +20,8 @@
 #include "benchscene.h"
 #include "gamescene.h"
 #include "graphics.h"
+#include "leveldata.h"
+#include "picturecache.h"
 #include "player.h"
 #include "scaler.h"
 #include "selector.h"
@@ -138,12 +140,25 @@ BENCHMARK(BM_TextLine);
 
 void BM_SpriteLoadImage(benchmark::State& state) {
     Screen screen;
+    PictureCache::SetEnabled(false);  // a read from the file each time
     Sprite sprite;
     for (auto _ : state) {
         sprite.LoadImage(Shell::PicturePath(SHELL_PICTURE_QUIT_HIGHLIGHT));
     }
+    PictureCache::SetEnabled(true);
 }
 BENCHMARK(BM_SpriteLoadImage);
+
+// The same change of picture as a running level makes it: from the cache.
+void BM_SpriteLoadImageCached(benchmark::State& state) {
+    Screen screen;
+    Sprite sprite;
+    for (auto _ : state) {
+        sprite.LoadImage(Shell::PicturePath(SHELL_PICTURE_QUIT_HIGHLIGHT));
+    }
+    PictureCache::Clear();
+}
+BENCHMARK(BM_SpriteLoadImageCached);
 
 // What the player's picture costs per frame: choosing among the four pictures
 // loaded once, against reading the file again every frame as an uncached
@@ -159,10 +174,12 @@ BENCHMARK(BM_PlayerUpdateCached);
 
 void BM_PlayerPictureReload(benchmark::State& state) {
     Screen screen;
+    PictureCache::SetEnabled(false);  // a read from the file each time
     Sprite sprite(Player::ImagePath(1, false), ANCHOR_BOTTOM_CENTER, 89, 172);
     for (auto _ : state) {
         sprite.LoadImage(Player::ImagePath(1, false));
     }
+    PictureCache::SetEnabled(true);
 }
 BENCHMARK(BM_PlayerPictureReload);
 
@@ -180,10 +197,12 @@ BENCHMARK(BM_SelectorUpdateCached);
 
 void BM_SelectorBackgroundReload(benchmark::State& state) {
     Screen screen;
+    PictureCache::SetEnabled(false);  // a read from the file each time
     Sprite sprite(Selector::BackgroundPath(3), ANCHOR_CENTER, 160, 145);
     for (auto _ : state) {
         sprite.LoadImage(Selector::BackgroundPath(3));
     }
+    PictureCache::SetEnabled(true);
 }
 BENCHMARK(BM_SelectorBackgroundReload);
 
@@ -228,6 +247,45 @@ void BM_LevelFrame(benchmark::State& state) {
     close(devNull);
 }
 BENCHMARK(BM_LevelFrame)->Arg(0)->Arg(19);
+
+// What creating a level costs, CreateLevel/<how>: 0 reading every picture
+// from its file as sprites did before the cache; 1 the first level of a game,
+// which fills the cache with every picture a level can show; 2 any later
+// level, from the filled cache. Level 19, every machine.
+void BM_CreateLevel(benchmark::State& state) {
+    Screen screen;
+    SDL_InitSubSystem(SDL_INIT_AUDIO);
+    Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024);
+    Soundplayer* soundplayer = new Soundplayer();
+    fflush(stdout);
+    const int savedStdout = dup(STDOUT_FILENO);
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, STDOUT_FILENO);
+    const int how = static_cast<int>(state.range(0));
+    PictureCache::SetEnabled(how != 0);
+    Gameengine engine(screen.surface, soundplayer);
+    engine.CreateLevel(LAST_LEVEL);
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine.ClearLevel();
+        if (how == 1) {
+            PictureCache::Clear();
+        }
+        state.ResumeTiming();
+        engine.CreateLevel(LAST_LEVEL);
+    }
+    engine.ClearLevel();
+    Gameengine::Release();
+    PictureCache::SetEnabled(true);
+    PictureCache::Clear();
+    delete soundplayer;
+    Mix_CloseAudio();
+    fflush(stdout);
+    dup2(savedStdout, STDOUT_FILENO);
+    close(savedStdout);
+    close(devNull);
+}
+BENCHMARK(BM_CreateLevel)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // Enlarging a finished frame for a desktop screen, Present/<factor>, against
 // PresentFloor/<factor>: copying as many pixels once, row by row, from one

@@ -74,6 +74,9 @@ SDL_Surface* PictureCache::Acquire(const std::string& path) {
 }
 
 void PictureCache::Preload(const std::string& path) {
+    if (!enabled) {
+        return;  // nothing would be kept
+    }
     SDL_Surface* picture = Acquire(path);
     if (picture) {
         SDL_FreeSurface(picture);

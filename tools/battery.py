@@ -178,13 +178,15 @@ def main():
             programs = {"game": game.pid, "bare": bare.pid}
             intro = measure(programs, args.seconds)
 
-            deadline = time.monotonic() + 20
+            deadline = time.monotonic() + 40
             while True:
                 with open(log_path, "rb") as f:
                     if b"CREATE LEVEL - Done" in f.read():
                         break
                 if time.monotonic() > deadline or game.poll() is not None:
-                    fail("the level did not start")
+                    with open(log_path, "rb") as f:
+                        tail = f.read()[-600:].decode(errors="replace")
+                    fail(f"the level did not start; the game's last output:\n{tail}")
                 tap(xserver.display, window, PLAY_TAP)
                 time.sleep(1)
             time.sleep(2)  # the first customers walk in
