@@ -28,7 +28,9 @@ import tempfile
 import time
 
 MUSIC = "assets/sfx/music_world0.mp3"
-PLAY_TAP = (60, 120)  # on the intro's Play button
+# On the intro's Play button, and on no place of the shop floor: taps that
+# come after the level has started change nothing in it.
+PLAY_TAP = (80, 112)
 
 
 def fail(message):
@@ -165,7 +167,8 @@ def main():
             env.pop("SDL_VIDEODRIVER", None)
             log_path = os.path.join(home, "game-output.txt")
             with open(log_path, "wb") as log:
-                # Line-buffered, so that the level's start can be seen.
+                # Line-buffered, so that the level's start shows at once; a
+                # level left to itself prints a line or two a second.
                 game = subprocess.Popen(["stdbuf", "-oL", game_program], cwd=build, env=env,
                                         stdout=log, stderr=subprocess.DEVNULL)
             processes.append(game)
@@ -173,7 +176,11 @@ def main():
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             processes.append(bare)
             window = find_window(xserver.display, "Dusklick")
-            find_window(xserver.display, "bareloop")
+            bare_window = find_window(xserver.display, "bareloop")
+            # Side by side: without a window manager both open at the corner,
+            # and a tap must reach the game, not the window above it.
+            subprocess.run(["xdotool", "windowmove", bare_window, "320", "0"],
+                           env=dict(os.environ, DISPLAY=xserver.display), check=True)
             time.sleep(4)  # the splash and the black screen, then the intro
             programs = {"game": game.pid, "bare": bare.pid}
             intro = measure(programs, args.seconds)
