@@ -22,8 +22,10 @@ struct ScreenFormat {
 };
 
 // Keyed by the absolute path: the game reads relative to its working folder,
-// and a test or tool that changes folders must not get another folder's picture.
-std::map<std::string, SDL_Surface*> pictures;
+// and a test or tool that changes folders must not get another folder's
+// picture. Never destroyed: a map torn down at exit would leave the pictures
+// it held unreachable before the last user is gone (the shell clears it).
+std::map<std::string, SDL_Surface*>& pictures = *new std::map<std::string, SDL_Surface*>;
 ScreenFormat cachedFor;
 bool enabled = true;
 
