@@ -446,6 +446,93 @@ void CustomerScenes(Review& review, SDL_Surface* screen, Soundplayer* soundplaye
     }
 }
 
+// The ingredients that share a shape, where a player has to tell them apart:
+// as an icon in an order bubble, stacked on an ice cream (a double cone's for
+// the wide sauces) and as the options of the selector. tools/review.sh shows
+// these frames again as the three common colour-vision deficiencies see them.
+void IngredientScenes(Review& review, SDL_Surface* screen) {
+    const enIngredientType scoops[] = {INGREDIENT_SCOOP_1, INGREDIENT_SCOOP_2, INGREDIENT_SCOOP_3,
+                                       INGREDIENT_SCOOP_4};
+    const enIngredientType sauces[] = {INGREDIENT_COVER_1, INGREDIENT_COVER_2, INGREDIENT_COVER_3,
+                                       INGREDIENT_COVER_4};
+    const auto fill = [screen](int x, int y, int w, int h, Uint32 rgb) {
+        SDL_Rect r = {static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w),
+                      static_cast<Uint16>(h)};
+        SDL_FillRect(screen, &r,
+                     SDL_MapRGB(screen->format, rgb >> 16, (rgb >> 8) & 0xff, rgb & 0xff));
+    };
+    const auto drawProduct = [screen](const std::vector<enIngredientType>& list, bool order, int x,
+                                      int y) {
+        Product product;
+        for (enIngredientType type : list) {
+            product.AddIngredient(type);
+        }
+        Sprite* sprites[PRODUCT_SPRITES];
+        for (Sprite*& sprite : sprites) {
+            sprite = new Sprite();
+            sprite->SetAnchor(order ? ANCHOR_MIDDLE_LEFT : ANCHOR_BOTTOM_CENTER);
+            sprite->Hide();
+        }
+        if (order) {
+            product.SetOrderShapes(sprites, x, y);
+        } else {
+            product.SetShapes(sprites, x, y);
+        }
+        for (Sprite* sprite : sprites) {
+            sprite->Draw(screen);
+            delete sprite;
+        }
+    };
+
+    // Top: each alone in an order bubble as a customer shows it (bubble's
+    // foot BUBBLE_RAISE, icons ICONS_RAISE above the customer's feet), the
+    // scoops in the first row, the sauces in the second, on the night sky.
+    // Below, on the counter top, each stacked on a cone and on a double cone.
+    review.Start(LAST_LEVEL);
+    review.Draw();
+    fill(0, 0, SCREEN_WIDTH, 130, 0x2a2159);
+    fill(0, 130, SCREEN_WIDTH, 110, 0xe8c48f);
+    Sprite bubble(Customer::BubbleImagePath(0), ANCHOR_BOTTOM_CENTER, 0, 0);
+    const int raise = Customer::ICONS_RAISE - Customer::BUBBLE_RAISE;
+    for (int column = 0; column < 8; ++column) {
+        const bool scoop = column < 4;
+        const enIngredientType type = scoop ? scoops[column] : sauces[column - 4];
+        const int bubbleX = 42 + (column % 4) * 78;
+        const int bubbleFoot = scoop ? 55 : 115;
+        bubble.SetPosition(bubbleX, bubbleFoot);
+        bubble.Draw(screen);
+        drawProduct({type}, true, bubbleX, bubbleFoot - raise);
+        const int x = 22 + column * 39;
+        if (scoop) {
+            drawProduct({INGREDIENT_CONE_1, type}, false, x, 190);
+            drawProduct({INGREDIENT_DOUBLE_CONE_1, type, type}, false, x, 232);
+        } else {
+            drawProduct({INGREDIENT_CONE_1, INGREDIENT_SCOOP_1, type}, false, x, 190);
+            drawProduct({INGREDIENT_DOUBLE_CONE_1, INGREDIENT_SCOOP_1, INGREDIENT_SCOOP_1, type},
+                        false, x, 232);
+        }
+    }
+    review.SaveScreen("ingredients_icons_and_stacks");
+
+    // The selector offering each family, on the level it opens over.
+    const struct {
+        const char* name;
+        const enIngredientType* types;
+    } families[] = {{"ingredients_selector_scoops", scoops},
+                    {"ingredients_selector_sauces", sauces}};
+    for (const auto& family : families) {
+        review.Start(LAST_LEVEL);
+        review.Draw();
+        Selector selector(screen);
+        selector.SetOptions(std::vector<enIngredientType>(family.types, family.types + 4));
+        selector.Show();
+        selector.SetDirection(0);
+        selector.Update();
+        selector.Draw();
+        review.SaveScreen(family.name);
+    }
+}
+
 // The popups over the level they interrupt, as the shell shows them.
 void PopupScenes(Review& review, SDL_Surface* screen) {
     struct Shown {
@@ -534,6 +621,7 @@ int main(int argc, char** argv) {
             BusyScenes(review);
             DoubleConeScenes(review);
             CustomerScenes(review, screen, soundplayer);
+            IngredientScenes(review, screen);
             PopupScenes(review, screen);
             problems = review.Problems();
         }

@@ -8,6 +8,9 @@
 #                        and size, the transparent colour shown as a checker
 #   scenes/<name>.png    typical frames of the game built by dusklick_review
 #                        with the real engine, at 2x
+#   colour_vision.png    the ingredients as icons, stacked and in the selector,
+#                        under normal vision and as deuteranopia, protanopia
+#                        and tritanopia see them (dusklick_colourcheck)
 # Needs the build (assets and dusklick_review) to be up to date.
 set -euo pipefail
 
@@ -20,6 +23,7 @@ OUT=$(cd "$2" && pwd)
 ASSETS=$BUILD/assets
 [[ -d $ASSETS ]] || die "no $ASSETS: build the assets target first"
 [[ -x $BUILD/dusklick_review ]] || die "no $BUILD/dusklick_review: build it first"
+[[ -x $BUILD/dusklick_colourcheck ]] || die "no $BUILD/dusklick_colourcheck: build it first"
 
 # Ask for ImageMagick by name, as tools/make_pictures.sh does.
 CONVERT= MONTAGE=
@@ -93,3 +97,27 @@ for bmp in "${frames[@]}"; do
 done
 echo "review: ${#frames[@]} scene(s) in $OUT/scenes"
 ((status == 0)) || die "dusklick_review reported problems (see above)"
+
+# ---- colour vision ------------------------------------------------------------
+# Each ingredient frame beside the same frame as the three common deficiencies
+# see it, one row per frame, each at 2x under a label.
+rows=()
+for name in ingredients_icons_and_stacks ingredients_selector_scoops ingredients_selector_sauces; do
+    bmp=$TMP/scenes/$name.bmp
+    [[ -f $bmp ]] || die "dusklick_review made no $name"
+    "$BUILD/dusklick_colourcheck" --simulate "$bmp" "$TMP/cv_$name"
+    tiles=()
+    for vision in normal deuteranopia protanopia tritanopia; do
+        src=$bmp
+        [[ $vision == normal ]] || src=$TMP/cv_${name}_$vision.bmp
+        tile=$TMP/cv_${name}_$vision.png
+        "$CONVERT" "$src" -scale 200% -background '#20202a' \
+            \( -size 640x20 xc:'#20202a' -fill '#e8e6f5' -font DejaVu-Sans -pointsize 13 \
+            -annotate +4+15 "$name: $vision" \) +swap -append +repage "$tile"
+        tiles+=("$tile")
+    done
+    "$CONVERT" "${tiles[@]}" -background '#20202a' +append "$TMP/cv_row_$name.png"
+    rows+=("$TMP/cv_row_$name.png")
+done
+"$CONVERT" "${rows[@]}" -background '#20202a' -append +repage -depth 8 "$OUT/colour_vision.png"
+echo "review: $OUT/colour_vision.png (${#rows[@]} frames, four ways each)"
