@@ -583,8 +583,9 @@ std::vector<DrawCall> BenchScene::RecordFrame() {
 void BenchScene::Replay(const std::vector<DrawCall>& calls) {
     for (const DrawCall& call : calls) {
         if (!call.pSource) {
-            drawText(call.pDestination, call.text.c_str(), call.destinationRect.x,
-                     call.destinationRect.y, call.red, call.green, call.blue);
+            (call.outlined ? drawOutlinedText : drawText)(
+                call.pDestination, call.text.c_str(), call.destinationRect.x,
+                call.destinationRect.y, call.red, call.green, call.blue);
             continue;
         }
         // SDL clips both rectangles in place: hand it copies.

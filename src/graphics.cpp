@@ -10,7 +10,8 @@ const char* const FONT_PATH = "./assets/font/shlop.ttf";
 static TTF_Font* font = nullptr;
 static std::vector<DrawCall>* pDrawLog = nullptr;
 
-static void recordText(SDL_Surface* dst, const char* text, int x, int y, const SDL_Color& colour) {
+static void recordText(SDL_Surface* dst, const char* text, int x, int y, const SDL_Color& colour,
+                       bool outlined = false) {
     if (!pDrawLog) {
         return;
     }
@@ -21,6 +22,7 @@ static void recordText(SDL_Surface* dst, const char* text, int x, int y, const S
     call.red = colour.r;
     call.green = colour.g;
     call.blue = colour.b;
+    call.outlined = outlined;
     pDrawLog->push_back(call);
 }
 
@@ -88,6 +90,37 @@ void drawText(SDL_Surface* dst, const char* text, int x, int y, int r, int g, in
     SDL_Rect dstRect = {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
     SDL_UpperBlit(rendered, nullptr, dst, &dstRect);
     SDL_FreeSurface(rendered);
+}
+
+void drawOutlinedText(SDL_Surface* dst, const char* text, int x, int y, int r, int g, int b) {
+    if (!font || !dst || !text || text[0] == '\0') {
+        return;
+    }
+    SDL_Color colour = {static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b), 0};
+    recordText(dst, text, x, y, colour, true);
+    // Each colour rendered once: the ring is the ink copy blitted at the
+    // eight neighbouring offsets, the text over it.
+    SDL_Color ink = {static_cast<Uint8>(TEXT_OUTLINE_RGB >> 16),
+                     static_cast<Uint8>((TEXT_OUTLINE_RGB >> 8) & 0xff),
+                     static_cast<Uint8>(TEXT_OUTLINE_RGB & 0xff), 0};
+    SDL_Surface* ring = TTF_RenderText_Blended(font, text, ink);
+    SDL_Surface* rendered = TTF_RenderText_Blended(font, text, colour);
+    if (ring) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (dx != 0 || dy != 0) {
+                    SDL_Rect at = {static_cast<Sint16>(x + dx), static_cast<Sint16>(y + dy), 0, 0};
+                    SDL_UpperBlit(ring, nullptr, dst, &at);
+                }
+            }
+        }
+        SDL_FreeSurface(ring);
+    }
+    if (rendered) {
+        SDL_Rect at = {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+        SDL_UpperBlit(rendered, nullptr, dst, &at);
+        SDL_FreeSurface(rendered);
+    }
 }
 
 void initFont() {

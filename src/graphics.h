@@ -29,6 +29,12 @@ void drawText(SDL_Surface* dst, const char* text, int x, int y, int r, int g, in
 // How wide drawText would draw text, in pixels; 0 without a font.
 int textWidth(const char* text);
 
+// The same with a one-pixel ring of the ink colour around every letter, so
+// that a text reads over light and dark alike.
+void drawOutlinedText(SDL_Surface* dst, const char* text, int x, int y, int r, int g, int b);
+// The outlines' ink.
+const Uint32 TEXT_OUTLINE_RGB = 0x1a1026;
+
 // Starts SDL_ttf and opens the shared font; closeFont undoes both.
 void initFont();
 void closeFont();
@@ -45,6 +51,7 @@ struct DrawCall {
     Uint8 red = 0;
     Uint8 green = 0;
     Uint8 blue = 0;
+    bool outlined = false;  // the text inside a one-pixel ring of ink (drawOutlinedText)
 };
 
 // While a log is set, every drawing call is appended to it; null stops the

@@ -37,6 +37,8 @@ void Textsprite::Hide() {
 void Textsprite::Draw(SDL_Surface* pDestination) {
     assert(this);
     if (visible) {
-        drawText(pDestination, text.c_str(), x, y, RED, GREEN, BLUE);
+        // Outlined: the payment rises over the light counter top, where the
+        // gold alone would hardly show.
+        drawOutlinedText(pDestination, text.c_str(), x, y, RED, GREEN, BLUE);
     }
 }
