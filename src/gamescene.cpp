@@ -387,8 +387,8 @@ void preloadLevelPictures() {
     for (int step = 0; step < PROGRESSBAR_IMAGES; ++step) {
         PictureCache::Preload(Progressbar::ImagePath(step));
     }
-    for (bool large : {false, true}) {
-        const std::string* images = GetIngredientImages(large);
+    for (const std::string* images :
+         {GetIngredientImages(false), GetIngredientImages(true), GetOrderIcons()}) {
         for (int type = 0; type < INGREDIENT__COUNT; ++type) {
             PictureCache::Preload(images[type]);
         }

@@ -38,6 +38,9 @@ const int INGREDIENT_TABLE_SIZE = INGREDIENT__COUNT + 1;
 // The 21 picture names, indexed by type. The large table differs only for
 // the covers, which are drawn wide over the two scoops of a double cone.
 const std::string* GetIngredientImages(bool large);
+// The pictures of an order's icons in a bubble, indexed by type: the normal
+// ones, but for a narrower twin cone that its neighbour does not hide.
+const std::string* GetOrderIcons();
 
 // How many pixels an ingredient raises the stack of a product picture.
 extern const int ingredientStackHeight[INGREDIENT_TABLE_SIZE];

@@ -267,7 +267,7 @@ void Product::SetOrderShapes(Sprite** pSprites, int x, int y) const {
     assert(pSprites);
     const int count = static_cast<int>(ingredients.size());
     assert(count <= PRODUCT_SPRITES);
-    const std::string* images = GetIngredientImages(false);
+    const std::string* images = GetOrderIcons();
     for (int i = 0; i < count; ++i) {
         const unsigned int index = static_cast<unsigned int>(ingredients[i]);
         assert(index < INGREDIENT_TABLE_SIZE);

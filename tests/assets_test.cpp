@@ -99,6 +99,9 @@ std::vector<CodePicture> PicturePaths() {
             add(images[type], "GetIngredientImages");
         }
     }
+    for (int type = 0; type < INGREDIENT__COUNT; ++type) {
+        add(GetOrderIcons()[type], "GetOrderIcons");
+    }
     add(Popup::BACKGROUND_PATH, "Popup::BACKGROUND_PATH");
     add(Popup::ARROW_PATH, "Popup::ARROW_PATH");
     add(Popup::CREDITS_PATH, "Popup::CREDITS_PATH");
