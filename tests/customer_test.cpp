@@ -608,13 +608,16 @@ TEST_F(CustomerTest, PaysThePriceAndATipForTheExtraAndRefusesTheRest) {
 
 TEST_F(CustomerTest, BigOrdersPayPerItemWithDoubleConeScoopsEitherWay) {
     Leveldata level(16);
-    chosenSeed = SeedFor(&level, [](const std::vector<int>& l) { return l.size() == 5; });
+    // Two different scoops, or handing them over swapped would prove nothing.
+    chosenSeed =
+        SeedFor(&level, [](const std::vector<int>& l) { return l.size() == 5 && l[1] != l[2]; });
     auto customer = MakeCustomer(PLACE_X[1], 30);
     Step(*customer, 12);
     customer->TakeOrder(&level);
     std::vector<int> order = ListOf(customer->GetOrder());
     ASSERT_EQ(order.size(), 5u);
     ASSERT_EQ(GetScoopCapacity(static_cast<enIngredientType>(order[0])), 2);
+    ASSERT_NE(order[1], order[2]);
     for (int i = 0; i < 5; ++i) {
         EXPECT_TRUE(customer->GetShape(i)->IsVisible()) << i;
     }

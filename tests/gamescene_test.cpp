@@ -432,10 +432,21 @@ TEST_F(GameengineTest, ShowDrawsTheWorldAndClearingTwiceIsHarmless) {
     for (int i = 0; i < placesCount; ++i) {
         EXPECT_EQ(scene::GetPlace(i)->pActor, nullptr);
     }
-    // A second engine shares the scene and builds nothing.
+    // A second engine shares the scene and builds nothing: the same selector,
+    // status bar and floating text, and still no level.
+    Selector* selector = scene::GetSelector();
+    Hud* hud = scene::GetHud();
+    Floattext* floattext = scene::GetFloattext();
     Gameengine second(screen, soundplayer);
+    EXPECT_EQ(scene::GetSelector(), selector);
+    EXPECT_EQ(scene::GetHud(), hud);
+    EXPECT_EQ(scene::GetFloattext(), floattext);
+    EXPECT_EQ(scene::GetPlayer(), nullptr);
+    for (int i = 0; i < placesCount; ++i) {
+        EXPECT_EQ(scene::GetPlace(i)->pActor, nullptr) << i;
+    }
     engine->CreateLevel(19);
-    EXPECT_EQ(scene::GetPlace(10)->pActor != nullptr, true);
+    EXPECT_NE(scene::GetPlace(10)->pActor, nullptr);
 }
 
 TEST_F(GameengineTest, LevelFiveBlinksAtTheLastTwelfth) {

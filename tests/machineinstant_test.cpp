@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "picturecache.h"
 #include "product.h"
 #include "testsupport.h"
 
@@ -315,9 +316,16 @@ TEST_F(MachineInstantTest, MissingPicturesDrawNothing) {
 }
 
 TEST_F(MachineInstantTest, DestroyedMachineReleasesItsPictures) {
-    // LeakSanitizer and AddressSanitizer hold each machine to releasing both
-    // pictures exactly once, in every state.
+    // Each machine releases both pictures exactly once, in every state: their
+    // reference counts come back to where they were (the sanitizer build also
+    // sees any use after that).
     for (const Kind& kind : kinds) {
+        SDL_Surface* pictures[2] = {
+            PictureCache::Acquire(MachineInstant::ImagePath(kind.machineType, false)),
+            PictureCache::Acquire(MachineInstant::ImagePath(kind.machineType, true))};
+        ASSERT_NE(pictures[0], nullptr) << kind.machineType;
+        ASSERT_NE(pictures[1], nullptr) << kind.machineType;
+        const int counts[2] = {pictures[0]->refcount, pictures[1]->refcount};
         for (bool highlighted : {false, true}) {
             Actor* actor = new MachineInstant(Screen(), kind.machineType, 160, 120);
             if (highlighted) {
@@ -325,10 +333,15 @@ TEST_F(MachineInstantTest, DestroyedMachineReleasesItsPictures) {
             }
             actor->show();
             delete actor;
+            EXPECT_EQ(pictures[0]->refcount, counts[0]) << kind.machineType;
+            EXPECT_EQ(pictures[1]->refcount, counts[1]) << kind.machineType;
         }
         Machine* machine = new MachineInstant(Screen(), kind.machineType, 160, 120);
         machine->addOption(static_cast<enIngredientType>(kind.firstOption));
         delete machine;
+        EXPECT_EQ(pictures[0]->refcount, counts[0]) << kind.machineType;
+        SDL_FreeSurface(pictures[0]);
+        SDL_FreeSurface(pictures[1]);
     }
 }
 

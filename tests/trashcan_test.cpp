@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "picturecache.h"
 #include "testsupport.h"
 
 using namespace testsupport;
@@ -115,11 +116,15 @@ TEST_F(TrashcanTest, UpdateChangesNothing) {
     bin.highlight();
     Draw(bin);
     SDL_Surface* before = Snapshot(Screen());
-    for (int frame = 0; frame < 100; ++frame) {
+    // An odd count as well as an even one: a state that toggled each update
+    // would look unchanged after an even number.
+    for (int frame = 1; frame <= 101; ++frame) {
         bin.update();
+        if (frame == 1 || frame == 100 || frame == 101) {
+            Draw(bin);
+            EXPECT_TRUE(SamePixels(before, Screen())) << "after " << frame << " updates";
+        }
     }
-    Draw(bin);
-    EXPECT_TRUE(SamePixels(before, Screen()));
     SDL_FreeSurface(before);
 }
 
@@ -133,15 +138,26 @@ TEST_F(TrashcanTest, MissingPicturesDrawNothing) {
 }
 
 TEST_F(TrashcanTest, DestroyedBinReleasesBothPictures) {
-    // LeakSanitizer and AddressSanitizer hold the bin to releasing each picture exactly once.
+    // Each picture's reference count comes back to where it was: released
+    // exactly once (the sanitizer build also sees any use after that).
+    SDL_Surface* pictures[2] = {PictureCache::Acquire(Trashcan::ImagePath(false)),
+                                PictureCache::Acquire(Trashcan::ImagePath(true))};
+    ASSERT_NE(pictures[0], nullptr);
+    ASSERT_NE(pictures[1], nullptr);
+    const int counts[2] = {pictures[0]->refcount, pictures[1]->refcount};
     for (bool highlighted : {false, true}) {
         Actor* bin = new Trashcan(Screen(), PLACE_X, PLACE_Y);
         if (highlighted) {
             bin->highlight();
         }
         bin->show();
+        EXPECT_EQ(pictures[0]->refcount, counts[0] + 1);
         delete bin;
+        EXPECT_EQ(pictures[0]->refcount, counts[0]) << "highlighted " << highlighted;
+        EXPECT_EQ(pictures[1]->refcount, counts[1]) << "highlighted " << highlighted;
     }
+    SDL_FreeSurface(pictures[0]);
+    SDL_FreeSurface(pictures[1]);
 }
 
 }  // namespace
