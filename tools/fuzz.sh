@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang into build-fuzz/ and runs each one
-# for SECONDS, starting from the seeds in tests/fuzz/corpus/<target>/.
-#   tools/fuzz.sh SECONDS
+# Builds the libFuzzer targets with clang into OUT_DIR (default build-fuzz/)
+# and runs each one for SECONDS, starting from the seeds in
+# tests/fuzz/corpus/<target>/.
+#   tools/fuzz.sh SECONDS [OUT_DIR]
 # Fails when a target crashes, trips an assert or a sanitizer, or finds a
-# wrong result; the input that did it is left in build-fuzz/artifacts/.
-# Inputs found along the way go to build-fuzz/corpus/<target>/, never to the
+# wrong result; the input that did it is left in OUT_DIR/artifacts/.
+# Inputs found along the way go to OUT_DIR/corpus/<target>/, never to the
 # committed seeds (FUZZ_FRESH=1 starts that scratch corpus over).
 set -euo pipefail
-seconds=${1:?usage: tools/fuzz.sh SECONDS}
+seconds=${1:?usage: tools/fuzz.sh SECONDS [OUT_DIR]}
 root=$(cd "$(dirname "$0")/.." && pwd)
-out=$root/build-fuzz
+out=${2:-$root/build-fuzz}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
 targets=(start_level input)
 
 mkdir -p "$out"
-# The normal and the sanitizer build may both run this from CTest: one at a time.
+# Two runs into one folder take turns.
 exec 9>"$out/.lock"
 flock 9
 
