@@ -6,6 +6,7 @@
 
 #include "SDL.h"
 #include "actor.h"
+#include "framepacer.h"
 #include "leveldata.h"
 #include "product.h"
 #include "sprite.h"
@@ -32,7 +33,7 @@ const int BUBBLE_SIDE_COUNT = 4;
 
 class Customer : public Actor {
   public:
-    static constexpr int FRAMES_PER_SECOND = 25;
+    static constexpr int FRAMES_PER_SECOND = FramePacer::FRAMES_PER_SECOND;
     static constexpr int WALK_START = 45;  // walking in from here to 0 takes 12 frames
     static constexpr int WALK_STEP = 4;
     static constexpr int BUBBLE_RAISE = 40;  // the bubble stands this far above the feet

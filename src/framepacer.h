@@ -9,6 +9,7 @@
 class FramePacer {
   public:
     static constexpr Uint32 GAME_FRAME_MS = 40;
+    static constexpr int FRAMES_PER_SECOND = 1000 / GAME_FRAME_MS;
 
     FramePacer();
     virtual ~FramePacer();

@@ -7,6 +7,7 @@
 
 #include "customer.h"
 #include "floattext.h"
+#include "framepacer.h"
 #include "hud.h"
 #include "leveldata.h"
 #include "machineinstant.h"
@@ -26,9 +27,7 @@ const int customerPlaces[CUSTOMER_PLACE_COUNT] = {0, 1, 2, 3};
 
 namespace {
 
-const int FRAMES_PER_SECOND = 25;
-const int HOME_PLACE = 10;  // the second cone machine stands here in every level
-const int WORLD_COUNT = 4;
+const int FRAMES_PER_SECOND = FramePacer::FRAMES_PER_SECOND;
 const int LEVELS_PER_WORLD = 5;
 
 // clang-format off
@@ -102,7 +101,7 @@ const ArrowPoint arrowPoints[] = {
 // clang-format on
 const int ARROW_RADIUS_SQUARED = 24 * 24;
 
-const std::string worldImageNames[WORLD_COUNT] = {
+const std::string worldImageNames[scene::WORLD_COUNT] = {
     "assets/osd/world0.bmp",
     "assets/osd/world1.bmp",
     "assets/osd/world2.bmp",
@@ -880,7 +879,7 @@ GameState GetGameState() {
     return gameState;
 }
 const char* WorldImagePath(int world) {
-    assert(world >= 0 && world < WORLD_COUNT);
+    assert(world >= 0 && world < scene::WORLD_COUNT);
     return worldImageNames[world].c_str();
 }
 const char* LevelBasePath() {

@@ -42,6 +42,9 @@ struct Place {
 };
 
 const int placesCount = 12;
+// Where the cursor starts a level and falls back to when its customer walks
+// away: the second cone machine stands here in every level.
+const int HOME_PLACE = 10;
 const int CUSTOMER_PLACE_COUNT = 4;
 extern const int customerPlaces[CUSTOMER_PLACE_COUNT];
 

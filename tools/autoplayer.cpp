@@ -31,9 +31,6 @@
 
 namespace {
 
-// Where the cursor falls back to when its customer walks away; a cone
-// machine stands there in every level.
-const int HOME_PLACE = 10;
 // A finger on a customer goes to the middle of the figure, not its feet.
 const int CUSTOMER_TOUCH_RAISE = 20;
 
