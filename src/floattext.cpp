@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdio>
 
-#include "shell.h"
+#include "screen.h"
 #include "textsprite.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cassert>
 #include <cstdio>
 
-#include "shell.h"
+#include "screen.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "SDL.h"
 #include "input.h"
-#include "shell.h"
+#include "screen.h"
 
 class Sprite;
 

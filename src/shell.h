@@ -11,25 +11,12 @@
 #include "input.h"
 #include "options.h"
 #include "progress.h"
+#include "screen.h"
 #include "settings.h"
 
 class Soundplayer;
 class Gameengine;
 class Popup;
-
-const int SCREEN_WIDTH = 320;
-const int SCREEN_HEIGHT = 240;
-const int SCREEN_BPP = 16;
-
-// The shell's current screen; also what a popup answers.
-enum ScreenState {
-    SCREEN_INTRO = 0,
-    SCREEN_PLAYING = 1,
-    SCREEN_RESUME = 2,
-    SCREEN_POPUP = 3,
-    SCREEN_CREDITS = 4,
-    SCREEN_QUIT = 5,
-};
 
 // The pictures the shell loads at start-up, in load order.
 enum ShellPicture {
