@@ -9,8 +9,10 @@
 #include <cstdlib>
 
 #include "customer.h"
+#include "drawlog.h"
 #include "floattext.h"
 #include "gamescene.h"
+#include "graphics.h"
 #include "leveldata.h"
 #include "machinetimebased.h"
 #include "player.h"

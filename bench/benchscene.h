@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "SDL.h"
-#include "graphics.h"
+#include "drawlog.h"
 
 class Shell;
 

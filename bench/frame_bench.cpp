@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "benchscene.h"
+#include "drawlog.h"
 #include "gamescene.h"
 #include "graphics.h"
 #include "leveldata.h"

@@ -4,14 +4,37 @@
 
 #include "SDL_image.h"
 #include "SDL_ttf.h"
+#include "drawlog.h"
 
 const char* const FONT_PATH = "./assets/font/shlop.ttf";
 
 static TTF_Font* font = nullptr;
-static std::vector<DrawCall>* pDrawLog = nullptr;
 
-static void recordText(SDL_Surface* dst, const char* text, int x, int y, const SDL_Color& colour,
-                       bool outlined = false) {
+namespace {
+
+// Every blit and text of the game goes through this unit, so the log is
+// filled here and nowhere else.
+std::vector<DrawCall>* pDrawLog = nullptr;
+
+// pSourceRect null for the whole picture. Does nothing while no log is set.
+void recordBlit(SDL_Surface* pSource, const SDL_Rect* pSourceRect, SDL_Surface* pDestination,
+                const SDL_Rect& destinationRect) {
+    if (!pDrawLog) {
+        return;
+    }
+    DrawCall call;
+    call.pSource = pSource;
+    call.wholeSource = pSourceRect == nullptr;
+    if (pSourceRect) {
+        call.sourceRect = *pSourceRect;
+    }
+    call.pDestination = pDestination;
+    call.destinationRect = destinationRect;
+    pDrawLog->push_back(call);
+}
+
+void recordText(SDL_Surface* dst, const char* text, int x, int y, const SDL_Color& colour,
+                bool outlined = false) {
     if (!pDrawLog) {
         return;
     }
@@ -25,6 +48,8 @@ static void recordText(SDL_Surface* dst, const char* text, int x, int y, const S
     call.outlined = outlined;
     pDrawLog->push_back(call);
 }
+
+}  // namespace
 
 static void setMagentaKey(SDL_Surface* surface) {
     if (surface) {
@@ -64,6 +89,17 @@ void blitSurface(SDL_Surface* src, SDL_Surface* dst, int sx, int sy, int dx, int
                         static_cast<Uint16>(h)};
     recordBlit(src, &srcRect, dst, dstRect);
     SDL_UpperBlit(src, &srcRect, dst, &dstRect);
+}
+
+void blitPicture(SDL_Surface* src, SDL_Surface* dst, int x, int y) {
+    if (!src || !dst) {
+        return;
+    }
+    // Without a source rectangle SDL copies the whole picture; the
+    // destination's size is SDL's to fill in.
+    SDL_Rect dstRect = {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+    recordBlit(src, nullptr, dst, dstRect);
+    SDL_UpperBlit(src, nullptr, dst, &dstRect);
 }
 
 int textWidth(const char* text) {
@@ -149,20 +185,4 @@ void closeFont() {
 
 void setDrawLog(std::vector<DrawCall>* pLog) {
     pDrawLog = pLog;
-}
-
-void recordBlit(SDL_Surface* pSource, const SDL_Rect* pSourceRect, SDL_Surface* pDestination,
-                const SDL_Rect& destinationRect) {
-    if (!pDrawLog) {
-        return;
-    }
-    DrawCall call;
-    call.pSource = pSource;
-    call.wholeSource = pSourceRect == nullptr;
-    if (pSourceRect) {
-        call.sourceRect = *pSourceRect;
-    }
-    call.pDestination = pDestination;
-    call.destinationRect = destinationRect;
-    pDrawLog->push_back(call);
 }

@@ -3,7 +3,6 @@
 #define DUSKLICK_GRAPHICS_H
 
 #include <string>
-#include <vector>
 
 #include "SDL.h"
 
@@ -21,6 +20,8 @@ int imageFileLoads();
 
 // Copies the w x h rectangle at (sx, sy) of src to (dx, dy) of dst, clipped by SDL.
 void blitSurface(SDL_Surface* src, SDL_Surface* dst, int sx, int sy, int dx, int dy, int w, int h);
+// Copies the whole of src with its top-left corner at (x, y) of dst, clipped by SDL.
+void blitPicture(SDL_Surface* src, SDL_Surface* dst, int x, int y);
 
 // Draws one line of Latin-1 text with its top-left corner at (x, y).
 // Draws nothing for an empty text or when the font could not be opened.
@@ -38,28 +39,5 @@ const Uint32 TEXT_OUTLINE_RGB = 0x1a1026;
 // Starts SDL_ttf and opens the shared font; closeFont undoes both.
 void initFont();
 void closeFont();
-
-// One drawing call as blitSurface, drawText or Sprite::Draw made it, so that
-// benchmarks and tools can replay a frame's drawing without the game.
-struct DrawCall {
-    SDL_Surface* pSource = nullptr;  // the picture; null for a text
-    bool wholeSource = false;        // the whole picture rather than sourceRect
-    SDL_Rect sourceRect = {0, 0, 0, 0};
-    SDL_Surface* pDestination = nullptr;
-    SDL_Rect destinationRect = {0, 0, 0, 0};  // as asked for, before SDL clips it
-    std::string text;                         // a text, drawn in red, green, blue
-    Uint8 red = 0;
-    Uint8 green = 0;
-    Uint8 blue = 0;
-    bool outlined = false;  // the text inside a one-pixel ring of ink (drawOutlinedText)
-};
-
-// While a log is set, every drawing call is appended to it; null stops the
-// recording. The log stays the caller's.
-void setDrawLog(std::vector<DrawCall>* pLog);
-// How a blit made outside this unit reports itself; pSourceRect null for the
-// whole picture. Does nothing while no log is set.
-void recordBlit(SDL_Surface* pSource, const SDL_Rect* pSourceRect, SDL_Surface* pDestination,
-                const SDL_Rect& destinationRect);
 
 #endif

@@ -71,7 +71,5 @@ void Sprite::Draw(SDL_Surface* pDestination) {
         default:  // ANCHOR_TOP_LEFT and any unknown anchor
             break;
     }
-    SDL_Rect dstRect = {static_cast<Sint16>(left), static_cast<Sint16>(top), 0, 0};
-    recordBlit(pSurface, nullptr, pDestination, dstRect);
-    SDL_UpperBlit(pSurface, nullptr, pDestination, &dstRect);
+    blitPicture(pSurface, pDestination, left, top);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "benchscene.h"
+#include "drawlog.h"
 #include "graphics.h"
 #include "sprite.h"
 #include "testsupport.h"

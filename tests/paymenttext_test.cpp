@@ -7,6 +7,7 @@
 
 #include "SDL_mixer.h"
 #include "autoplayer.h"
+#include "drawlog.h"
 #include "floattext.h"
 #include "gamescene.h"
 #include "graphics.h"

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "benchscene.h"
+#include "drawlog.h"
 #include "graphics.h"
 #include "scaler.h"
 #include "shell.h"
