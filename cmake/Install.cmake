@@ -101,21 +101,23 @@ endforeach()
 # ---- test -----------------------------------------------------------------
 # Installs into a temporary prefix, validates the desktop files, then plays
 # the installed launcher in a real X window.
-add_test(NAME install.e2e
-    COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/install_e2e.py
-        --cmake ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --assets ${ASSET_DIR}
-        --app-id ${DUSKLICK_APP_ID})
-# A real window under load is slow to answer: nothing else runs beside it.
-set_tests_properties(install.e2e PROPERTIES
-    RUN_SERIAL TRUE
-    ENVIRONMENT "${HEADLESS_ENV}"
-    TIMEOUT 240)
+if(BUILD_TESTING)
+    add_test(NAME install.e2e
+        COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/install_e2e.py
+            --cmake ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --assets ${ASSET_DIR}
+            --app-id ${DUSKLICK_APP_ID})
+    # A real window under load is slow to answer: nothing else runs beside it.
+    set_tests_properties(install.e2e PROPERTIES
+        RUN_SERIAL TRUE
+        ENVIRONMENT "${HEADLESS_ENV}"
+        TIMEOUT 240)
+endif()
 
 # ---- Debian package (tools/make-deb.sh) -----------------------------------
 # The package is built in a tree of its own below this one, installed on the
 # machine, played and purged again (tests/deb_e2e.py). Once per CI run: the
 # sanitizer build would only build the same package again.
-if(NOT DUSKLICK_GAMES_LAYOUT AND NOT DUSKLICK_SANITIZE)
+if(BUILD_TESTING AND NOT DUSKLICK_GAMES_LAYOUT AND NOT DUSKLICK_SANITIZE)
     add_test(NAME deb.e2e
         COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/deb_e2e.py
             --source ${CMAKE_SOURCE_DIR} --build ${CMAKE_BINARY_DIR} --assets ${ASSET_DIR})

@@ -47,8 +47,10 @@ cxxflags=$(dpkg-buildflags --get CXXFLAGS)
 cppflags=$(dpkg-buildflags --get CPPFLAGS)
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 
+# The package holds the game alone, so its tree leaves out the tests and their
+# frameworks.
 cmake -S "$root" -B "$tree" "${cross[@]}" -DCMAKE_BUILD_TYPE=Release -DDUSKLICK_GAMES_LAYOUT=ON \
-    -DCMAKE_INSTALL_PREFIX=/usr -DDUSKLICK_BENCHMARKS=OFF -DDUSKLICK_DEB_ARCHITECTURE="$arch" \
+    -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DDUSKLICK_DEB_ARCHITECTURE="$arch" \
     -DCMAKE_CXX_FLAGS="$cppflags $cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
 cmake --build "$tree" -j "$(nproc)" --target dusklick assets icons package_docs
 rm -f "$tree"/packages/dusklick_*.deb
