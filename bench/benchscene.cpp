@@ -1,8 +1,5 @@
 #include "benchscene.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cassert>
 #include <climits>
 #include <cstdio>
@@ -22,6 +19,7 @@
 #include "randomseed.h"
 #include "selector.h"
 #include "shell.h"
+#include "trace.h"
 
 namespace {
 
@@ -69,29 +67,14 @@ unsigned int scriptedSeed() {
     return nextSeed++;
 }
 
-// The engine and the sound player talk on every step of the set-up; the
-// figures and the reports stay readable without them.
-int savedStdout = -1;
-int savedStderr = -1;
-
+// The engine talks on every step of the set-up; the figures and the
+// reports stay readable without it.
 void silence() {
-    fflush(stdout);
-    fflush(stderr);
-    savedStdout = dup(STDOUT_FILENO);
-    savedStderr = dup(STDERR_FILENO);
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, STDOUT_FILENO);
-    dup2(devNull, STDERR_FILENO);
-    close(devNull);
+    Trace::SetQuiet(true);
 }
 
 void speak() {
-    fflush(stdout);
-    fflush(stderr);
-    dup2(savedStdout, STDOUT_FILENO);
-    dup2(savedStderr, STDERR_FILENO);
-    close(savedStdout);
-    close(savedStderr);
+    Trace::SetQuiet(false);
 }
 
 Customer* customerAt(int place) {

@@ -30,6 +30,7 @@
 #include "soundplayer.h"
 #include "sprite.h"
 #include "textsprite.h"
+#include "trace.h"
 
 namespace {
 
@@ -215,10 +216,7 @@ void BM_LevelFrame(benchmark::State& state) {
     Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024);
     Soundplayer* soundplayer = new Soundplayer();
     // The engine's progress lines would swamp the figures.
-    fflush(stdout);
-    const int savedStdout = dup(STDOUT_FILENO);
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, STDOUT_FILENO);
+    Trace::SetQuiet(true);
     Gameengine engine(screen.surface, soundplayer);
     const int level = static_cast<int>(state.range(0));
     auto startLevel = [&engine, level]() {
@@ -242,10 +240,7 @@ void BM_LevelFrame(benchmark::State& state) {
     Gameengine::Release();
     delete soundplayer;
     Mix_CloseAudio();
-    fflush(stdout);
-    dup2(savedStdout, STDOUT_FILENO);
-    close(savedStdout);
-    close(devNull);
+    Trace::SetQuiet(false);
 }
 BENCHMARK(BM_LevelFrame)->Arg(0)->Arg(19);
 
@@ -258,10 +253,7 @@ void BM_CreateLevel(benchmark::State& state) {
     SDL_InitSubSystem(SDL_INIT_AUDIO);
     Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024);
     Soundplayer* soundplayer = new Soundplayer();
-    fflush(stdout);
-    const int savedStdout = dup(STDOUT_FILENO);
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, STDOUT_FILENO);
+    Trace::SetQuiet(true);
     const int how = static_cast<int>(state.range(0));
     PictureCache::SetEnabled(how != 0);
     Gameengine engine(screen.surface, soundplayer);
@@ -281,10 +273,7 @@ void BM_CreateLevel(benchmark::State& state) {
     PictureCache::Clear();
     delete soundplayer;
     Mix_CloseAudio();
-    fflush(stdout);
-    dup2(savedStdout, STDOUT_FILENO);
-    close(savedStdout);
-    close(devNull);
+    Trace::SetQuiet(false);
 }
 BENCHMARK(BM_CreateLevel)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 

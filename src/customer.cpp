@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "soundplayer.h"
+#include "trace.h"
 
 namespace {
 
@@ -68,8 +69,6 @@ const int ORDER_ICONS_DRAWN = 5;
 
 }  // namespace
 
-Soundplayer* Customer::pSoundplayer = nullptr;
-
 Customer::Customer(CustomerType customerType, SDL_Surface* pScreen, Soundplayer* pSoundplayer,
                    int x, int y, int patience, int patienceCount)
     : Actor(pScreen, x, y, ACTOR_CUSTOMER),
@@ -83,8 +82,8 @@ Customer::Customer(CustomerType customerType, SDL_Surface* pScreen, Soundplayer*
       walkCounter(WALK_START),
       bubbleSide(0),
       ordered(false),
-      pOrder(nullptr) {
-    Customer::pSoundplayer = pSoundplayer;
+      pOrder(nullptr),
+      pSoundplayer(pSoundplayer) {
     assert(customerType >= 0 && customerType < CUSTOMER_TYPE_COUNT);
     assert(patienceCount == 3);
     for (int& stage : this->patience) {
@@ -181,7 +180,7 @@ void Customer::update() {
 }
 
 void Customer::TakeOrder(Leveldata* pLeveldata) {
-    puts("in customer take order func...");
+    Trace::Line("in customer take order func...");
     assert(this);
     if (state == CUSTOMER_WALKING_IN) {
         state = CUSTOMER_WAITING_TO_ORDER;

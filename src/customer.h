@@ -82,8 +82,8 @@ class Customer : public Actor {
     // How far the bubble and the icons stand to the side of the customer.
     static int BubbleOffset(int bubbleSide);
 
-    // Every customer plays its sounds through the game's one sound player.
-    static Soundplayer* pSoundplayer;
+    // The sound player this customer plays its sounds through.
+    Soundplayer* GetSoundplayer() const { return pSoundplayer; }
 
   protected:
     int customerType;
@@ -105,6 +105,9 @@ class Customer : public Actor {
     Sprite* pMoodSprites[MOOD__COUNT];
 
   private:
+    // Handed over by whoever let the customer in; not owned.
+    Soundplayer* pSoundplayer;
+
     void SetMood(int newMood);
     void PlaySound(int id);
 };

@@ -21,11 +21,16 @@
 #include "selector.h"
 #include "soundplayer.h"
 #include "sprite.h"
+#include "trace.h"
 #include "trashcan.h"
 
 const int customerPlaces[CUSTOMER_PLACE_COUNT] = {0, 1, 2, 3};
 
 namespace {
+
+// The frame's actors; defined after the engine's methods.
+void updateActors();
+void customerDestroyed();
 
 const int FRAMES_PER_SECOND = FramePacer::FRAMES_PER_SECOND;
 const int LEVELS_PER_WORLD = 5;
@@ -98,6 +103,20 @@ const ArrowPoint arrowPoints[] = {
     {137, 145, GAMEKEY_LEFT},
     {160, 169, GAMEKEY_DOWN},
 };
+
+// In the open selector each direction key chooses the option in one slot and
+// lights one arrow.
+struct SelectorKey {
+    GameKey key;
+    int slot;
+    int arrow;
+};
+const SelectorKey selectorKeys[] = {
+    {GAMEKEY_UP,    2, 1},
+    {GAMEKEY_DOWN,  3, 2},
+    {GAMEKEY_LEFT,  0, 3},
+    {GAMEKEY_RIGHT, 1, 4},
+};
 // clang-format on
 const int ARROW_RADIUS_SQUARED = 24 * 24;
 
@@ -109,7 +128,8 @@ const std::string worldImageNames[scene::WORLD_COUNT] = {
 };
 const char* const levelBaseImageName = "assets/osd/lvl_base.bmp";
 
-// The scene: one for the whole run.
+// The scene: one for the whole run. The screen and the sound player are
+// handed over by the engine that builds it and kept here, once.
 bool initialized = false;
 bool levelCreated = false;
 SDL_Surface* screen = nullptr;
@@ -130,6 +150,9 @@ int customerCount = 0;
 int spawnCountdown = 0;
 bool goalReached = false;
 bool selectorVisible = false;
+// Whether the product in the open selector is the one the player brought
+// (it goes back to them on backing out) or a new one the machine started.
+bool selectorHoldsPlayersProduct = false;
 enIngredientType selectedIngredient = NO_INGREDIENT;
 enIngredientType selectedIngredient2 = NO_INGREDIENT;
 
@@ -163,25 +186,42 @@ void cursorHome() {
     }
 }
 
+// product is the player's, taken from their hands, or null for a machine
+// that starts a new one.
 void openSelector(Machine* machine, Product* product) {
     pSelector->SetProduct(product);
     pSelector->SetOptions(machine->getOptions());
+    selectorHoldsPlayersProduct = product != nullptr;
     selectorVisible = true;
     pSelector->Show();
 }
 
-void closeSelector() {
+// What becomes of a product still in the selector when it closes: a choice
+// has already taken it; backing out gives the player back what they brought;
+// a level's end drops it.
+enum class Leftover { BACK_TO_PLAYER, DROPPED };
+
+// The one way the selector closes.
+void closeSelector(Leftover leftover = Leftover::DROPPED) {
+    if (Product* product = pSelector->GetProduct()) {
+        if (leftover == Leftover::BACK_TO_PLAYER && selectorHoldsPlayersProduct) {
+            pPlayer->GiveProduct(product);
+        } else {
+            delete product;  // nothing of the player's was in it
+        }
+    }
     pSelector->Hide();
-    selectorVisible = false;
     pSelector->SetDirection(0);
+    selectorVisible = false;
+    selectorHoldsPlayersProduct = false;
     selectedIngredient2 = selectedIngredient = NO_INGREDIENT;
 }
 
 void serveCustomer(Customer* customer) {
-    puts("selected actor is a customer...");
+    Trace::Line("selected actor is a customer...");
     if (customer->HasOrdered() && pPlayer->GetProduct()) {
-        puts("player giving product to customer...");
-        printf("Has customer ordered? %d \n", 1);
+        Trace::Line("player giving product to customer...");
+        Trace::Format("Has customer ordered? %d \n", 1);
         int payment = 0;
         int tips = 0;
         customer->GiveProduct(pPlayer->GetProduct(), &payment, &tips);
@@ -204,35 +244,35 @@ void serveCustomer(Customer* customer) {
         pFloattext->Spawn(text, FLOAT_TEXT_RISE_WAVE, customer->GetX(), customer->GetY(), 50, 0, 0);
         return;
     }
-    puts("taking customers order...");
+    Trace::Line("taking customers order...");
     customer->TakeOrder(pLeveldata);
-    puts("customers order taken...");
+    Trace::Line("customers order taken...");
 }
 
 void operateTimeBased(MachineTimeBased* machine) {
-    puts("selected actor is a machine time based...");
+    Trace::Line("selected actor is a machine time based...");
     if (machine->IsBusy()) {
         return;
     }
-    const bool coneMachine = machine->GetMachineType() <= 1;
+    const bool coneMachine = isConeMachine(machine->GetMachineType());
     if (!pPlayer->GetProduct()) {
-        puts("player has no product...");
+        Trace::Line("player has no product...");
         if (machine->IsEmpty()) {
             if (!coneMachine) {
                 return;
             }
-            puts("we are baking a cone...");
+            Trace::Line("we are baking a cone...");
             openSelector(machine, nullptr);
-            printf(" Machine ingredient options num: %d, ingredient1: , ingredient2: ",
-                   static_cast<int>(machine->getOptions().size()));
+            Trace::Format(" Machine ingredient options num: %d, ingredient1: , ingredient2: ",
+                          static_cast<int>(machine->getOptions().size()));
         } else {
-            puts("giving product to player...");
+            Trace::Line("giving product to player...");
             pPlayer->GiveProduct(machine->GetProduct());
             soundplayer->PlaySound(SFX_PICKUP_PRODUCT);
         }
         return;
     }
-    puts("player has a product");
+    Trace::Line("player has a product");
     Product* held = pPlayer->GetProduct();
     if (coneMachine && machine->IsEmpty()) {
         // The chosen cone starts a new product in the machine; the player keeps theirs.
@@ -241,7 +281,7 @@ void operateTimeBased(MachineTimeBased* machine) {
     }
     const bool fits = machine->canProcessProduct(held);
     if (fits && machine->IsEmpty()) {
-        puts("adding ingredient to product after giving product to machine...");
+        Trace::Line("adding ingredient to product after giving product to machine...");
         openSelector(machine, pPlayer->TakeProduct());
     } else if (fits && !coneMachine) {
         // Swap: the finished product goes to the player, theirs waits for its scoop.
@@ -252,15 +292,15 @@ void operateTimeBased(MachineTimeBased* machine) {
 }
 
 void operateInstant(MachineInstant* machine) {
-    puts("selected actor is a machine instant...");
+    Trace::Line("selected actor is a machine instant...");
     if (!pPlayer->GetProduct()) {
         return;
     }
-    puts("player has product in hand");
+    Trace::Line("player has product in hand");
     if (!machine->canProcessProduct(pPlayer->GetProduct())) {
         return;
     }
-    puts("and machine can process product ...");
+    Trace::Line("and machine can process product ...");
     const std::vector<enIngredientType> options = machine->getOptions();
     if (machine->AddsAtOnce() && !options.empty()) {
         pPlayer->GetProduct()->AddIngredient(options[0]);
@@ -272,7 +312,7 @@ void operateInstant(MachineInstant* machine) {
 }
 
 void useTrashcan() {
-    puts("selected actor is a trash can...");
+    Trace::Line("selected actor is a trash can...");
     if (pPlayer->GetProduct()) {
         delete pPlayer->TakeProduct();
         soundplayer->PlaySound(SFX_WRONG);
@@ -280,8 +320,8 @@ void useTrashcan() {
 }
 
 void chooseInSelector() {
-    puts("selected ingredient in selector not null...");
-    printf("Ingredient type: %d \n", static_cast<int>(selectedIngredient));
+    Trace::Line("selected ingredient in selector not null...");
+    Trace::Format("Ingredient type: %d \n", static_cast<int>(selectedIngredient));
     Actor* actor = currentActor();
     assert(actor);
     switch (actor->GetActorType()) {
@@ -296,30 +336,30 @@ void chooseInSelector() {
         case ACTOR_MACHINE_TIME_BASED: {
             auto* machine = static_cast<MachineTimeBased*>(actor);
             const int type = machine->GetMachineType();
-            if (type == 2 || type == 3) {
+            if (isScoopMachine(type)) {
                 const Product* held = pSelector->PeekProduct();
                 const std::vector<enIngredientType> list =
                     held ? held->GetList() : std::vector<enIngredientType>();
                 const enIngredientType last = list.empty() ? NO_INGREDIENT : list.back();
-                puts(
+                Trace::Line(
                     "machinetype 1 (scoop machine)...\nChecking if selectedIngredient2 not "
                     "null...");
                 if (GetScoopCapacity(last) == 2) {
                     if (selectedIngredient2 == NO_INGREDIENT) {
                         // The first scoop of a double cone is only previewed.
-                        puts("selectedIngredient2 IS null...");
+                        Trace::Line("selectedIngredient2 IS null...");
                         selectedIngredient2 = selectedIngredient;
                         pSelector->PreviewIngredient(selectedIngredient);
                         return;
                     }
-                    puts("selectedIngredient2 NOT null...");
+                    Trace::Line("selectedIngredient2 NOT null...");
                     machine->GiveProduct(pSelector->GetProduct());
                     machine->startProcessTwoIngredients(selectedIngredient, selectedIngredient2);
                     closeSelector();
                     return;
                 }
             }
-            puts("giving product to machine...");
+            Trace::Line("giving product to machine...");
             machine->GiveProduct(pSelector->GetProduct());
             machine->startProcessProduct(selectedIngredient);
             soundplayer->PlaySound(SFX_MACHINE_ACTIVATED);
@@ -333,22 +373,8 @@ void chooseInSelector() {
 }
 
 void backOutOfSelector() {
-    puts("We pressed backup on the selector");
-    selectedIngredient2 = selectedIngredient = NO_INGREDIENT;
-    Actor* actor = currentActor();
-    Product* product = pSelector->GetProduct();
-    const bool holdsPlayersProduct = actor &&
-                                     (actor->GetActorType() == ACTOR_MACHINE_TIME_BASED ||
-                                      actor->GetActorType() == ACTOR_MACHINE_INSTANT) &&
-                                     dynamic_cast<Machine*>(actor)->GetMachineType() > 1;
-    if (holdsPlayersProduct && product) {
-        pPlayer->GiveProduct(product);
-    } else {
-        delete product;  // nothing of the player's was in it
-    }
-    pSelector->Hide();
-    pSelector->SetDirection(0);
-    selectorVisible = false;
+    Trace::Line("We pressed backup on the selector");
+    closeSelector(Leftover::BACK_TO_PLAYER);
 }
 
 // A touch on the open selector: the nearest arrow within reach chooses,
@@ -403,78 +429,54 @@ void preloadLevelPictures() {
     }
 }
 
-}  // namespace
-
-Gameengine::Gameengine(SDL_Surface* pScreen, Soundplayer* pSoundplayer) : pScreen(pScreen) {
-    soundplayer = pSoundplayer;
-    screen = pScreen;
-    if (initialized) {
-        return;  // a further engine shares the scene that exists
-    }
-    puts("********** GAME ENGINE: INIT **********");
-    for (int i = 0; i < placesCount; ++i) {
-        places.push_back(new Place(placeTable[i]));
-    }
-    pSelector = new Selector(pScreen);
-    assert(pSelector);
-    pFloattext = new Floattext(pScreen);
-    pHud = new Hud(pScreen);
-    pWorldSprite = new Sprite(worldImageNames[0], ANCHOR_TOP_LEFT, 36, 14);
-    pLevelBaseSprite = new Sprite(levelBaseImageName, ANCHOR_TOP_LEFT, 70, 184);
-    initialized = true;
-    puts("********** GAME ENGINE: INIT - Done **********");
-}
-
-Gameengine::~Gameengine() = default;
-
-void Gameengine::CreateLevel(int level) {
-    puts("********** GAME ENGINE: CREATE LEVEL **********");
-    assert(initialized);
-    assert(!levelCreated);
-    delete pLeveldata;
-    pLeveldata = new Leveldata(level);
+// A new shift: the clock from its start, no customers yet (the first comes
+// in the first frame), no money, the goal not reached.
+void startLevelClockAndMoney() {
     const LevelDef* def = Leveldata::GetLevel();
     levelFrames = def->duration * FRAMES_PER_SECOND;
     frameCounter = 0;
     pHud->SetTimeEnd(def->endTime / 60, def->endTime % 60);
     pFloattext->Clear();
     customerCount = 0;
-    spawnCountdown = 0;  // the first customer comes in the first frame
+    spawnCountdown = 0;
     goalReached = false;
     selectorVisible = false;
     resetMoney();
     pHud->SetMoneyGoal(def->moneyGoal);
+}
 
-    const unsigned int mask = Leveldata::GetMachineMask();
-    printf("machineMask = %d\n", static_cast<int>(mask));
+// The machines the level's mask names, each on its place with the options
+// the level makes available.
+void buildMachines(unsigned int mask) {
+    Trace::Format("machineMask = %d\n", static_cast<int>(mask));
     for (const MachineRow& row : machineRows) {
         if ((mask & row.bit) == 0) {
             continue;
         }
         if (row.firstMessage) {
-            puts(row.firstMessage);
+            Trace::Line(row.firstMessage);
         }
         Place* place = places[row.place];
         Machine* machine = nullptr;
         switch (row.built) {
             case Built::TIME_BASED: {
-                auto* timeBased =
-                    new MachineTimeBased(pScreen, row.machineType, place->x, place->y);
+                auto* timeBased = new MachineTimeBased(screen, row.machineType, place->x, place->y);
                 place->pActor = timeBased;
                 machine = timeBased;
-                printf("created machine time based, actor type: %d\n", timeBased->GetActorType());
+                Trace::Format("created machine time based, actor type: %d\n",
+                              timeBased->GetActorType());
                 break;
             }
             case Built::INSTANT: {
-                auto* instant = new MachineInstant(pScreen, row.machineType, place->x, place->y);
+                auto* instant = new MachineInstant(screen, row.machineType, place->x, place->y);
                 place->pActor = instant;
                 machine = instant;
                 break;
             }
             case Built::TRASHCAN:
-                place->pActor = new Trashcan(pScreen, place->x, place->y);
-                printf("created trash can, actor type: %d\n", place->pActor->GetActorType());
-                printf("Checking trashcan place type: %d\n", place->pActor->GetActorType());
+                place->pActor = new Trashcan(screen, place->x, place->y);
+                Trace::Format("created trash can, actor type: %d\n", place->pActor->GetActorType());
+                Trace::Format("Checking trashcan place type: %d\n", place->pActor->GetActorType());
                 break;
         }
         if (!machine) {
@@ -487,29 +489,119 @@ void Gameengine::CreateLevel(int level) {
             }
         }
     }
+}
 
-    pCurrentPlace = places[HOME_PLACE];
-    if (pCurrentPlace->pActor) {
-        pCurrentPlace->pActor->highlight();
+// The shift's clock: the time shown, the warning blink of its last twelfth,
+// and once it is over the level's end: closing while customers are still at
+// the counter, then won or lost by the money.
+void advanceClock() {
+    const LevelDef* def = Leveldata::GetLevel();
+    if (gameState != GAMESTATE_CLOSING) {
+        const float t = def->startTime + (def->endTime - def->startTime) *
+                                             (static_cast<float>(frameCounter) / levelFrames);
+        const int minutes = static_cast<int>(t);
+        pHud->SetTime(static_cast<int>(t / 60), minutes % 60);
     }
-    const int levelbm = level / LEVELS_PER_WORLD;
+    if (frameCounter == levelFrames - levelFrames / 12) {
+        pHud->BlinkTimer(250);  // the last twelfth of the shift begins
+    }
+    ++frameCounter;
+    pHud->Update();
+
+    if (frameCounter > levelFrames) {
+        if (customerCount > 0) {
+            gameState = GAMESTATE_CLOSING;
+        } else if (getMoney() < def->moneyGoal) {
+            resetMoney();
+            gameState = GAMESTATE_LOST;
+            Trace::Line("game over !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!");
+        } else {
+            gameState = GAMESTATE_WON;
+            Trace::Line(
+                "level complete !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!");
+        }
+    }
+}
+
+// The frame's key goes first. A touch in the same frame is read against the
+// selector as the key left it: once the selector is open the shop floor is
+// out of reach, so the cursor can never leave the machine whose selector it
+// is, and a touch after the key closed the selector is dropped rather than
+// acting on the floor behind it.
+void routeInput(GameKey key, int x, int y) {
+    if (selectorVisible) {
+        pSelector->Update();
+        dispatchKey(key);
+        if (x >= 0 && selectorVisible) {
+            touchSelector(x, y);
+        }
+        return;
+    }
+    if (Actor* actor = currentActor(); actor && actor->IsLeaving()) {
+        actor->dehighlight();
+        cursorHome();
+    }
+    dispatchKey(key);
+    if (x >= 0) {
+        if (selectorVisible) {
+            touchSelector(x, y);
+        } else {
+            processMouseInput(x, y);
+        }
+    }
+}
+
+}  // namespace
+
+Gameengine::Gameengine(SDL_Surface* pScreen, Soundplayer* pSoundplayer) {
+    if (initialized) {
+        return;  // a further engine shares the scene that exists, screen and all
+    }
+    Trace::Line("********** GAME ENGINE: INIT **********");
+    screen = pScreen;
+    soundplayer = pSoundplayer;
+    for (int i = 0; i < placesCount; ++i) {
+        places.push_back(new Place(placeTable[i]));
+    }
+    pSelector = new Selector(screen);
+    assert(pSelector);
+    pFloattext = new Floattext(screen);
+    pHud = new Hud(screen);
+    pWorldSprite = new Sprite(worldImageNames[0], ANCHOR_TOP_LEFT, 36, 14);
+    pLevelBaseSprite = new Sprite(levelBaseImageName, ANCHOR_TOP_LEFT, 70, 184);
+    initialized = true;
+    Trace::Line("********** GAME ENGINE: INIT - Done **********");
+}
+
+Gameengine::~Gameengine() = default;
+
+void Gameengine::CreateLevel(int level) {
+    Trace::Line("********** GAME ENGINE: CREATE LEVEL **********");
+    assert(initialized);
+    assert(!levelCreated);
+    delete pLeveldata;
+    pLeveldata = new Leveldata(level);
+    startLevelClockAndMoney();
+    buildMachines(Leveldata::GetMachineMask());
+    cursorHome();
+    const int levelbm = level / LEVELS_PER_WORLD;  // the night's picture and music
     assert(levelbm >= 0 && levelbm < 4);
     pWorldSprite->LoadImage(worldImageNames[levelbm]);
     soundplayer->PlayMusic(MUSIC_WORLD0 + levelbm, -1);
-    pPlayer = new Player(pScreen, pCurrentPlace->playerX, pCurrentPlace->playerY,
+    pPlayer = new Player(screen, pCurrentPlace->playerX, pCurrentPlace->playerY,
                          pCurrentPlace->playerFacing);
     assert(pPlayer);
     gameState = GAMESTATE_RUNNING;
     levelCreated = true;
     const Actor* trash = places[7]->pActor;
-    printf("Checking trashcan place type: %d\n", trash ? trash->GetActorType() : -1);
+    Trace::Format("Checking trashcan place type: %d\n", trash ? trash->GetActorType() : -1);
     preloadLevelPictures();
-    puts("********** GAME ENGINE: CREATE LEVEL - Done **********");
+    Trace::Line("********** GAME ENGINE: CREATE LEVEL - Done **********");
 }
 
 void Gameengine::ClearLevel() {
     gameState = GAMESTATE_RUNNING;
-    puts("********** GAME ENGINE: CLEAR LEVEL **********");
+    Trace::Line("********** GAME ENGINE: CLEAR LEVEL **********");
     assert(initialized);
     Leveldata::Reset();
     // The scene owns the level's actors, player and level data: nothing else
@@ -517,14 +609,10 @@ void Gameengine::ClearLevel() {
     deleteLevelActors();
     delete pLeveldata;
     pLeveldata = nullptr;
-    delete pSelector->GetProduct();
-    pSelector->Hide();
-    pSelector->SetDirection(0);
-    selectedIngredient = selectedIngredient2 = NO_INGREDIENT;
-    selectorVisible = false;
+    closeSelector(Leftover::DROPPED);
     pHud->Reset();
     levelCreated = false;
-    puts("********** GAME ENGINE: CLEAR LEVEL - Done **********");
+    Trace::Line("********** GAME ENGINE: CLEAR LEVEL - Done **********");
 }
 
 void Gameengine::Release() {
@@ -556,7 +644,7 @@ void Gameengine::Release() {
 void Gameengine::Show() {
     assert(initialized);
     assert(levelCreated);
-    pWorldSprite->Draw(pScreen);
+    pWorldSprite->Draw(screen);
     // Back row, then the player, then the floor front, then the front row.
     static const int backRow[] = {0, 1, 2, 3, 11, 4, 10, 5};
     static const int frontRow[] = {9, 6, 8, 7};
@@ -566,7 +654,7 @@ void Gameengine::Show() {
         }
     }
     pPlayer->show();
-    pLevelBaseSprite->Draw(pScreen);
+    pLevelBaseSprite->Draw(screen);
     for (int index : frontRow) {
         if (Actor* actor = places[index]->pActor) {
             actor->show();
@@ -580,65 +668,15 @@ void Gameengine::Show() {
 GameState Gameengine::Update(GameKey key, int x, int y) {
     assert(initialized);
     assert(levelCreated);
-    const LevelDef* def = Leveldata::GetLevel();
-
-    if (gameState != GAMESTATE_CLOSING) {
-        const float t = def->startTime + (def->endTime - def->startTime) *
-                                             (static_cast<float>(frameCounter) / levelFrames);
-        const int minutes = static_cast<int>(t);
-        pHud->SetTime(static_cast<int>(t / 60), minutes % 60);
-    }
-    if (frameCounter == levelFrames - levelFrames / 12) {
-        pHud->BlinkTimer(250);  // the last twelfth of the shift begins
-    }
-    ++frameCounter;
-    pHud->Update();
-
-    if (frameCounter > levelFrames) {
-        if (customerCount > 0) {
-            gameState = GAMESTATE_CLOSING;
-        } else if (getMoney() < def->moneyGoal) {
-            resetMoney();
-            gameState = GAMESTATE_LOST;
-            puts("game over !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!");
-        } else {
-            gameState = GAMESTATE_WON;
-            puts("level complete !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!");
-        }
-    }
+    advanceClock();
     if (gameState != GAMESTATE_RUNNING && gameState != GAMESTATE_CLOSING) {
         pFloattext->Update(1);
         return gameState;
     }
-
-    // The key goes first. A touch in the same frame is read against the
-    // selector as the key left it: once the selector is open the shop floor
-    // is out of reach, so the cursor can never leave the machine whose
-    // selector it is, and a touch after the key closed the selector is
-    // dropped rather than acting on the floor behind it.
-    if (selectorVisible) {
-        pSelector->Update();
-        dispatchKey(key);
-        if (x >= 0 && selectorVisible) {
-            touchSelector(x, y);
-        }
-    } else {
-        if (key == GAMEKEY_MENU) {
-            return GAMESTATE_PAUSED;
-        }
-        if (Actor* actor = currentActor(); actor && actor->IsLeaving()) {
-            actor->dehighlight();
-            cursorHome();
-        }
-        dispatchKey(key);
-        if (x >= 0) {
-            if (selectorVisible) {
-                touchSelector(x, y);
-            } else {
-                processMouseInput(x, y);
-            }
-        }
+    if (!selectorVisible && key == GAMEKEY_MENU) {
+        return GAMESTATE_PAUSED;
     }
+    routeInput(key, x, y);
     updateActors();
     pFloattext->Update(1);
     return gameState;
@@ -694,74 +732,78 @@ Place* moveCursor(GameKey key, Place* pPlace) {
     }
 }
 
-void dispatchKey(GameKey key) {
-    const bool direction =
-        key == GAMEKEY_UP || key == GAMEKEY_DOWN || key == GAMEKEY_LEFT || key == GAMEKEY_RIGHT;
-    if (!selectorVisible) {
-        if (direction) {
-            Place* place = moveCursor(key, pCurrentPlace);
-            if (place && place != pCurrentPlace) {
-                moveCursorTo(place);
-            }
-            return;
-        }
-        if (key != GAMEKEY_SELECT) {
-            return;
-        }
-        pPlayer->Move(pCurrentPlace->playerX, pCurrentPlace->playerY, pCurrentPlace->playerFacing);
-        Actor* actor = currentActor();
-        if (!actor) {
-            return;
-        }
-        switch (actor->GetActorType()) {
-            case ACTOR_CUSTOMER:
-                serveCustomer(static_cast<Customer*>(actor));
-                break;
-            case ACTOR_MACHINE_TIME_BASED:
-                operateTimeBased(static_cast<MachineTimeBased*>(actor));
-                break;
-            case ACTOR_MACHINE_INSTANT:
-                operateInstant(static_cast<MachineInstant*>(actor));
-                break;
-            case ACTOR_TRASHCAN:
-                useTrashcan();
-                break;
-            default:
-                break;
-        }
+namespace {
+
+bool isDirection(GameKey key) {
+    return key == GAMEKEY_UP || key == GAMEKEY_DOWN || key == GAMEKEY_LEFT || key == GAMEKEY_RIGHT;
+}
+
+// The action key on the shop floor: the player walks to the place under the
+// cursor and serves whatever stands there.
+void serveCurrentPlace() {
+    pPlayer->Move(pCurrentPlace->playerX, pCurrentPlace->playerY, pCurrentPlace->playerFacing);
+    Actor* actor = currentActor();
+    if (!actor) {
         return;
     }
-    if (direction) {
-        // Up, down, left, right: option slots 2, 3, 0, 1 and selector directions 1, 2, 3, 4.
-        int slot = 0;
-        int arrow = 0;
-        switch (key) {
-            case GAMEKEY_UP:
-                slot = 2;
-                arrow = 1;
-                break;
-            case GAMEKEY_DOWN:
-                slot = 3;
-                arrow = 2;
-                break;
-            case GAMEKEY_LEFT:
-                slot = 0;
-                arrow = 3;
-                break;
-            default:
-                slot = 1;
-                arrow = 4;
-                break;
+    switch (actor->GetActorType()) {
+        case ACTOR_CUSTOMER:
+            serveCustomer(static_cast<Customer*>(actor));
+            break;
+        case ACTOR_MACHINE_TIME_BASED:
+            operateTimeBased(static_cast<MachineTimeBased*>(actor));
+            break;
+        case ACTOR_MACHINE_INSTANT:
+            operateInstant(static_cast<MachineInstant*>(actor));
+            break;
+        case ACTOR_TRASHCAN:
+            useTrashcan();
+            break;
+        default:
+            break;
+    }
+}
+
+// A direction in the open selector chooses what its arrow shows, if anything.
+void chooseByKey(GameKey key) {
+    for (const SelectorKey& row : selectorKeys) {
+        if (row.key != key) {
+            continue;
         }
-        const enIngredientType option = pSelector->GetOption(slot);
+        const enIngredientType option = pSelector->GetOption(row.slot);
         if (option == NO_INGREDIENT) {
             return;
         }
-        pSelector->SetDirection(arrow);
+        pSelector->SetDirection(row.arrow);
         selectedIngredient = option;
         chooseInSelector();
-    } else if (key == GAMEKEY_MENU) {
-        backOutOfSelector();
+        return;
+    }
+}
+
+}  // namespace
+
+const Place* moveCursor(GameKey key, const Place* pPlace) {
+    // Every place is the scene's own; the search only reads them.
+    return moveCursor(key, const_cast<Place*>(pPlace));
+}
+
+void dispatchKey(GameKey key) {
+    if (selectorVisible) {
+        if (isDirection(key)) {
+            chooseByKey(key);
+        } else if (key == GAMEKEY_MENU) {
+            backOutOfSelector();
+        }
+        return;
+    }
+    if (isDirection(key)) {
+        Place* place = moveCursor(key, pCurrentPlace);
+        if (place && place != pCurrentPlace) {
+            moveCursorTo(place);
+        }
+    } else if (key == GAMEKEY_SELECT) {
+        serveCurrentPlace();
     }
 }
 
@@ -784,6 +826,8 @@ void processMouseInput(int x, int y) {
     }
 }
 
+namespace {
+
 void updateActors() {
     const LevelDef* def = Leveldata::GetLevel();
     for (Place* place : places) {
@@ -795,9 +839,9 @@ void updateActors() {
             actor->update();
             continue;
         }
-        puts("DESTROYING AN ACTOR IN ACTOR UPDATE :( ....");
+        Trace::Line("DESTROYING AN ACTOR IN ACTOR UPDATE :( ....");
         if (actor->GetActorType() == ACTOR_CUSTOMER) {
-            puts("ACTOR WAS OF TYPE CUSTOMER...");
+            Trace::Line("ACTOR WAS OF TYPE CUSTOMER...");
             customerDestroyed();
         }
         place->pActor = nullptr;
@@ -811,8 +855,8 @@ void updateActors() {
     }
     if (customerCount < def->maxCustomers && spawnCountdown <= 0 &&
         gameState != GAMESTATE_CLOSING) {
-        puts("now spawning a new customer...");
-        puts(
+        Trace::Line("now spawning a new customer...");
+        Trace::Line(
             "going to select random place to spawn the new customer in : "
             "....................... ");
         srand(RandomSeed::Now());
@@ -838,11 +882,13 @@ void customerDestroyed() {
     spawnCountdown = Leveldata::GetLevel()->spawnDelayExtra * FRAMES_PER_SECOND;
 }
 
+}  // namespace
+
 namespace scene {
-Place* GetPlace(int index) {
+const Place* GetPlace(int index) {
     return index >= 0 && index < static_cast<int>(places.size()) ? places[index] : nullptr;
 }
-Place* GetCurrentPlace() {
+const Place* GetCurrentPlace() {
     return pCurrentPlace;
 }
 Player* GetPlayer() {

@@ -1,7 +1,7 @@
 // The shop floor of one level: its places and cursor, the level's actors and
 // player, the selector, the status display and the floating payment text.
-// There is one scene for the whole run; its state lives in src/gamescene.cpp
-// and is reached through the engine object and the free functions below.
+// There is one scene for the whole run; its state lives in src/gamescene.cpp,
+// changes through the engine object's methods and is read through scene::.
 #ifndef DUSKLICK_GAMESCENE_H
 #define DUSKLICK_GAMESCENE_H
 
@@ -65,25 +65,26 @@ class Gameengine {
     // Frees the whole scene (places, selector, status display, level); the
     // next engine constructed builds it anew.
     static void Release();
-
-  private:
-    SDL_Surface* pScreen;
 };
 
 // The place a direction key leads the cursor to from pPlace: pPlace itself for
 // other keys, null when no place with a selectable actor is found.
 Place* moveCursor(GameKey key, Place* pPlace);
+// The same question asked by a reader of the scene: moving changes nothing.
+const Place* moveCursor(GameKey key, const Place* pPlace);
 // What one key does on the shop floor or in the open selector.
 void dispatchKey(GameKey key);
 // A touch that ended on the shop floor at (x, y), with the selector closed.
 void processMouseInput(int x, int y);
-void updateActors();
-void customerDestroyed();
+// The game and its tests reach these two through Gameengine::Update, which
+// also runs the clock and the actors; the review tool calls them to stage a
+// scene without time passing.
 
-// Read access to the scene, for the shell's tests and tools.
+// Read access to the scene, for the shell's tests and tools: the scene
+// itself changes only through the engine's methods.
 namespace scene {
-Place* GetPlace(int index);
-Place* GetCurrentPlace();
+const Place* GetPlace(int index);
+const Place* GetCurrentPlace();
 Player* GetPlayer();
 Selector* GetSelector();
 Hud* GetHud();

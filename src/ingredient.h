@@ -32,6 +32,28 @@ enum enIngredientType {
     NO_INGREDIENT = 0xFFFF,
 };
 
+// The families by type value, for the product's stacking rules and anyone
+// reasoning about orders; NO_INGREDIENT and anything past the table belong to
+// none.
+inline bool isCone(unsigned int t) {
+    return t <= INGREDIENT_DOUBLE_CONE_2;
+}
+inline bool isDoubleCone(unsigned int t) {
+    return t == INGREDIENT_DOUBLE_CONE_1 || t == INGREDIENT_DOUBLE_CONE_2;
+}
+inline bool isScoop(unsigned int t) {
+    return t >= INGREDIENT_SCOOP_1 && t <= INGREDIENT_SCOOP_4;
+}
+inline bool isCover(unsigned int t) {
+    return t >= INGREDIENT_COVER_1 && t <= INGREDIENT_COVER_4;
+}
+inline bool isTopping(unsigned int t) {
+    return t >= INGREDIENT_TOPPING_1 && t <= INGREDIENT_TOPPING_4;
+}
+inline bool isExtra(unsigned int t) {
+    return t >= INGREDIENT_EXTRA_1 && t <= INGREDIENT_EXTRA_4;
+}
+
 // Entries in each picture table and in the stack heights: one per type 0..20.
 const int INGREDIENT_TABLE_SIZE = INGREDIENT__COUNT + 1;
 

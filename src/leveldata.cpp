@@ -3,6 +3,8 @@
 #include <cassert>
 #include <cstdio>
 
+#include "trace.h"
+
 const int patience45[3] = {45, 45, 45};
 const int patience40[3] = {40, 40, 40};
 const int patience35[3] = {35, 35, 35};
@@ -205,7 +207,7 @@ int Leveldata::GetCustomerIndex(int random) {
     assert(currentLevel != -1);
     assert(random >= 0);
     const int temp = random % DRAW_SLOTS;
-    printf("random: %d ; temp: %d\n", random, temp);
+    Trace::Format("random: %d ; temp: %d\n", random, temp);
     return customerTable[temp];
 }
 

@@ -18,6 +18,14 @@ enum MachineType {
     MACHINE_TYPE_EXTRA = 6,
 };
 
+// The time-based kinds each answer to two type numbers.
+inline bool isConeMachine(int machineType) {
+    return machineType == MACHINE_TYPE_CONE || machineType == MACHINE_TYPE_CONE + 1;
+}
+inline bool isScoopMachine(int machineType) {
+    return machineType == MACHINE_TYPE_SCOOP || machineType == MACHINE_TYPE_SCOOP + 1;
+}
+
 class Machine {
   public:
     explicit Machine(int machineType) : machineType(machineType) {}

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sprite.h"
+#include "trace.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ MachineInstant::MachineInstant(SDL_Surface* pScreen, int machineType, int x, int
       addsAtOnce(machineType == MACHINE_TYPE_EXTRA) {
     const InstantImages* images = imagesOf(machineType);
     if (!images) {
-        puts("ERROR: non existing instant machine!!!");
+        Trace::Line("ERROR: non existing instant machine!!!");
         return;
     }
     pSprite = new Sprite(images->machine, ANCHOR_CENTER, x, y);
@@ -83,8 +84,8 @@ void MachineInstant::dehighlight() {
 
 bool MachineInstant::canProcessProduct(const Product* product) {
     assert(this);
-    puts("checking if machine instant can process product...");
-    printf("numIngr = %d\n", static_cast<int>(options.size()));
+    Trace::Line("checking if machine instant can process product...");
+    Trace::Format("numIngr = %d\n", static_cast<int>(options.size()));
     return anyOptionFits(product);
 }
 

@@ -7,6 +7,7 @@
 #include "product.h"
 #include "progressbar.h"
 #include "sprite.h"
+#include "trace.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ MachineTimeBased::MachineTimeBased(SDL_Surface* pScreen, int machineType, int x,
         barX = x + images->barOffsetX;
     } else {
         // The engine never builds one; it still works, only without a picture.
-        puts("ERROR: non existing time based machine!!!");
+        Trace::Line("ERROR: non existing time based machine!!!");
     }
     pProgressbar = new Progressbar(barX, y + BAR_OFFSET_Y, pScreen);
     for (Sprite*& shape : pShapes) {
@@ -76,7 +77,7 @@ void MachineTimeBased::update() {
     if (pProgressbar->IsDone()) {
         busy = false;
         assert(this->pProduct);
-        puts("machinetimebased.update, going to set product shapes...");
+        Trace::Line("machinetimebased.update, going to set product shapes...");
         pProduct->SetShapes(pShapes, pProgressbar->GetX(),
                             pProgressbar->GetY() + PRODUCT_BELOW_BAR);
     }
@@ -114,7 +115,7 @@ void MachineTimeBased::dehighlight() {
 
 bool MachineTimeBased::canProcessProduct(const Product* product) {
     assert(this);
-    puts("in MachineTimeBased::canProcessProduct..");
+    Trace::Line("in MachineTimeBased::canProcessProduct..");
     return anyOptionFits(product);
 }
 
@@ -135,7 +136,7 @@ bool MachineTimeBased::IsEmpty() const {
 
 void MachineTimeBased::GiveProduct(Product* product) {
     assert(this);
-    puts("machineTimeBased GiveProduct...");
+    Trace::Line("machineTimeBased GiveProduct...");
     // Taking a second product would lose the one already inside.
     if (busy || pProduct) {
         return;
@@ -144,7 +145,7 @@ void MachineTimeBased::GiveProduct(Product* product) {
         return;
     }
     pProduct = product;
-    puts("given product to machine");
+    Trace::Line("given product to machine");
     if (pProduct) {
         // The cone brought to a scoop machine stays in view while it works.
         pProduct->SetShapes(pShapes, pProgressbar->GetX(),
@@ -154,7 +155,7 @@ void MachineTimeBased::GiveProduct(Product* product) {
 
 void MachineTimeBased::startProcessProduct(enIngredientType type) {
     assert(this);
-    puts("MachineTimeBased startProcessProduct...");
+    Trace::Line("MachineTimeBased startProcessProduct...");
     pProgressbar->Start(processInterval);
     busy = true;
     if (!pProduct) {
@@ -175,7 +176,7 @@ void MachineTimeBased::startProcessTwoIngredients(enIngredientType last, enIngre
 
 Product* MachineTimeBased::GetProduct() {
     assert(this);
-    puts("MachineTimeBased::GetProduct()");
+    Trace::Line("MachineTimeBased::GetProduct()");
     // A product still being worked on stays in the machine, which needs it when the bar fills.
     if (busy) {
         return nullptr;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "screen.h"
+#include "trace.h"
 
 namespace {
 
@@ -102,8 +103,8 @@ void Player::GiveProduct(Product* pProduct) {
         delete this->pProduct;
     }
     this->pProduct = pProduct;
-    printf("number of ingredients in players product after giveProduct: %d\n",
-           static_cast<int>(pProduct->GetList().size()));
+    Trace::Format("number of ingredients in players product after giveProduct: %d\n",
+                  static_cast<int>(pProduct->GetList().size()));
     for (Sprite* shape : pShapes) {
         shape->Show();
     }

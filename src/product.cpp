@@ -7,31 +7,12 @@
 #include "leveldata.h"
 #include "randomseed.h"
 #include "sprite.h"
+#include "trace.h"
 
 namespace {
 
 const int ORDER_ICON_SPACING = 13;
 const int DOUBLE_CONE_SCOOP_OFFSET = 6;
-
-// Families by type value; NO_INGREDIENT and anything past the table belong to none.
-bool isCone(unsigned int t) {
-    return t <= INGREDIENT_DOUBLE_CONE_2;
-}
-bool isDoubleCone(unsigned int t) {
-    return t == INGREDIENT_DOUBLE_CONE_1 || t == INGREDIENT_DOUBLE_CONE_2;
-}
-bool isScoop(unsigned int t) {
-    return t >= INGREDIENT_SCOOP_1 && t <= INGREDIENT_SCOOP_4;
-}
-bool isCover(unsigned int t) {
-    return t >= INGREDIENT_COVER_1 && t <= INGREDIENT_COVER_4;
-}
-bool isTopping(unsigned int t) {
-    return t >= INGREDIENT_TOPPING_1 && t <= INGREDIENT_TOPPING_4;
-}
-bool isExtra(unsigned int t) {
-    return t >= INGREDIENT_EXTRA_1 && t <= INGREDIENT_EXTRA_4;
-}
 
 enIngredientType singleCone() {
     return static_cast<enIngredientType>(rand() % 2);
@@ -104,11 +85,11 @@ Product::Product() = default;
 Product::~Product() = default;
 
 void Product::AddIngredient(enIngredientType type) {
-    printf("adding ingredient of type:%d\n", static_cast<int>(type));
-    printf("number of ingredients currently in product: %d\n",
-           static_cast<int>(ingredients.size()));
+    Trace::Format("adding ingredient of type:%d\n", static_cast<int>(type));
+    Trace::Format("number of ingredients currently in product: %d\n",
+                  static_cast<int>(ingredients.size()));
     ingredients.push_back(type);
-    puts("added ingredient");
+    Trace::Line("added ingredient");
 }
 
 std::vector<enIngredientType> Product::GetList() const {
@@ -163,8 +144,8 @@ bool Product::Compare(const Product* pOrder) const {
     const std::vector<enIngredientType>& p = ingredients;
     const std::vector<enIngredientType>& o = pOrder->ingredients;
     assert(!p.empty());
-    printf("Comparing 2 products. Product1 size: %d, Product2 size: %d\n",
-           static_cast<int>(p.size()), static_cast<int>(o.size()));
+    Trace::Format("Comparing 2 products. Product1 size: %d, Product2 size: %d\n",
+                  static_cast<int>(p.size()), static_cast<int>(o.size()));
 
     const bool extraOnTop = p.back() == INGREDIENT_EXTRA_1;
     if (p.size() != o.size() && !extraOnTop) {
@@ -194,7 +175,7 @@ bool Product::Compare(const Product* pOrder) const {
 }
 
 bool Product::canAddIngredient(const Product* product, enIngredientType type) {
-    puts("product->canAddIngredient... Checking...");
+    Trace::Line("product->canAddIngredient... Checking...");
     const unsigned int t = static_cast<unsigned int>(type);
     if (!product || product->ingredients.empty()) {
         return isCone(t);
@@ -217,19 +198,19 @@ bool Product::canAddIngredient(const Product* product, enIngredientType type) {
 }
 
 void Product::SetShapes(Sprite** pSprites, int x, int y) const {
-    puts("going to set product shapes in Product::SetShapes()...");
+    Trace::Line("going to set product shapes in Product::SetShapes()...");
     assert(this);
     assert(pSprites);
     const int count = static_cast<int>(ingredients.size());
     assert(count <= PRODUCT_SPRITES);
-    printf("asserted, number of ingredients: %d\n", count);
+    Trace::Format("asserted, number of ingredients: %d\n", count);
 
     enum Pending { NONE, FIRST_SCOOP, SECOND_SCOOP };
     Pending pending = NONE;
     bool useLarge = false;
     int dy = 0;
     for (int i = 0; i < count; ++i) {
-        puts("in the for loop...");
+        Trace::Line("in the for loop...");
         const enIngredientType type = ingredients[i];
         int dx = 0;
         if (isDoubleCone(type)) {
@@ -244,9 +225,9 @@ void Product::SetShapes(Sprite** pSprites, int x, int y) const {
             useLarge = true;
             pending = NONE;
         }
-        puts("setting product shape position...");
+        Trace::Line("setting product shape position...");
         pSprites[i]->SetPosition(x + dx, y + dy);
-        puts("setting shape resource...");
+        Trace::Line("setting shape resource...");
         const unsigned int index = static_cast<unsigned int>(type);
         assert(index < INGREDIENT_TABLE_SIZE);
         pSprites[i]->LoadImage(GetIngredientImages(useLarge)[index]);
@@ -255,11 +236,11 @@ void Product::SetShapes(Sprite** pSprites, int x, int y) const {
         }
         pSprites[i]->Show();
     }
-    puts("after first for loop...");
+    Trace::Line("after first for loop...");
     for (int i = count; i < PRODUCT_SPRITES; ++i) {
         pSprites[i]->Hide();
     }
-    puts("end of Product::setShapes()");
+    Trace::Line("end of Product::setShapes()");
 }
 
 void Product::SetOrderShapes(Sprite** pSprites, int x, int y) const {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "sprite.h"
+#include "trace.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ void Selector::SetOptions(std::vector<enIngredientType> options) {
     if (options.size() == 1) {
         return;
     }
-    puts("populating Selector options...");
+    Trace::Line("populating Selector options...");
     const std::string* images = GetIngredientImages(false);
     for (size_t i = 0; i < options.size(); ++i) {
         const unsigned int index = static_cast<unsigned int>(options[i]);

@@ -26,6 +26,7 @@
 #include "popup.h"
 #include "scaler.h"
 #include "soundplayer.h"
+#include "trace.h"
 
 const char* const Shell::SPLASH_PATH = "./assets/bg/splash.png";
 const char* const Shell::START_LEVEL_PATH = "assets/start_level.txt";
@@ -792,15 +793,16 @@ int Shell::ShowControls() {
     SDL_JoystickEventState(SDL_ENABLE);
     const int count = SDL_NumJoysticks();
     std::vector<SDL_Joystick*> sticks;
-    printf("%d joystick%s\n", count, count == 1 ? "" : "s");
+    Trace::Format("%d joystick%s\n", count, count == 1 ? "" : "s");
     for (int i = 0; i < count; ++i) {
         SDL_Joystick* stick = SDL_JoystickOpen(i);
         sticks.push_back(stick);
-        printf("joystick %d: %s: %d buttons, %d axes, %d hats%s\n", i, SDL_JoystickName(i),
-               stick ? SDL_JoystickNumButtons(stick) : 0, stick ? SDL_JoystickNumAxes(stick) : 0,
-               stick ? SDL_JoystickNumHats(stick) : 0, i == 0 ? " (the one the game reads)" : "");
+        Trace::Format(
+            "joystick %d: %s: %d buttons, %d axes, %d hats%s\n", i, SDL_JoystickName(i),
+            stick ? SDL_JoystickNumButtons(stick) : 0, stick ? SDL_JoystickNumAxes(stick) : 0,
+            stick ? SDL_JoystickNumHats(stick) : 0, i == 0 ? " (the one the game reads)" : "");
     }
-    printf("press buttons, push the stick and the d-pad; close the window to end\n");
+    Trace::Format("press buttons, push the stick and the d-pad; close the window to end\n");
     fflush(stdout);
     signal(SIGPIPE, SIG_IGN);
     bool running = true;
@@ -811,15 +813,16 @@ int Shell::ShowControls() {
         while (SDL_PollEvent(&event)) {
             switch (event.type) {
                 case SDL_JOYBUTTONDOWN:
-                    printf("joystick %d: button %d\n", event.jbutton.which, event.jbutton.button);
+                    Trace::Format("joystick %d: button %d\n", event.jbutton.which,
+                                  event.jbutton.button);
                     break;
                 case SDL_JOYHATMOTION:
                     if (event.jhat.value != SDL_HAT_CENTERED) {
-                        printf("joystick %d: hat %d:%s%s%s%s\n", event.jhat.which, event.jhat.hat,
-                               event.jhat.value & SDL_HAT_UP ? " up" : "",
-                               event.jhat.value & SDL_HAT_DOWN ? " down" : "",
-                               event.jhat.value & SDL_HAT_LEFT ? " left" : "",
-                               event.jhat.value & SDL_HAT_RIGHT ? " right" : "");
+                        Trace::Format("joystick %d: hat %d:%s%s%s%s\n", event.jhat.which,
+                                      event.jhat.hat, event.jhat.value & SDL_HAT_UP ? " up" : "",
+                                      event.jhat.value & SDL_HAT_DOWN ? " down" : "",
+                                      event.jhat.value & SDL_HAT_LEFT ? " left" : "",
+                                      event.jhat.value & SDL_HAT_RIGHT ? " right" : "");
                     }
                     break;
                 case SDL_JOYAXISMOTION: {
@@ -829,8 +832,9 @@ int Shell::ShowControls() {
                                                                  : 0;
                     int& last = axisSide[{event.jaxis.which, event.jaxis.axis}];
                     if (side != 0 && side != last) {
-                        printf("joystick %d: axis %d %s\n", event.jaxis.which, event.jaxis.axis,
-                               side > 0 ? "+ (right or down)" : "- (left or up)");
+                        Trace::Format("joystick %d: axis %d %s\n", event.jaxis.which,
+                                      event.jaxis.axis,
+                                      side > 0 ? "+ (right or down)" : "- (left or up)");
                     }
                     last = side;
                     break;

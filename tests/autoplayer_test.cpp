@@ -28,7 +28,7 @@ class AutoplayerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(testsupport::OpenGameDevices(&screen));
-        testing::internal::CaptureStdout();  // the engine talks a lot
+        testsupport::CaptureTrace();  // the engine talks a lot
         seedCounter = 100;
         RandomSeed::SetSource(countingSeed);
         soundplayer = new Soundplayer();
@@ -43,7 +43,7 @@ class AutoplayerTest : public ::testing::Test {
         delete engine;
         delete soundplayer;
         RandomSeed::SetSource(nullptr);
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = testsupport::TakeTrace();
         if (HasFailure()) {
             fputs(out.substr(out.size() > 4000 ? out.size() - 4000 : 0).c_str(), stdout);
         }

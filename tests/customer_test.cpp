@@ -91,7 +91,7 @@ unsigned int ChosenSeed() {
 class CustomerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        testing::internal::CaptureStdout();
+        testsupport::CaptureTrace();
         std::filesystem::create_directories(dir.Path() + "/assets/osd");
         std::filesystem::create_directories(dir.Path() + "/assets/sfx");
         for (int type = 0; type < CUSTOMER_TYPE_COUNT; ++type) {
@@ -131,7 +131,7 @@ class CustomerTest : public ::testing::Test {
         Leveldata::Reset();
         soundplayer.reset();
         Mix_CloseAudio();
-        testing::internal::GetCapturedStdout();
+        testsupport::TakeTrace();
     }
 
     void WritePicture(const std::string& path, int w, int h, Uint32 colour) {
@@ -166,8 +166,8 @@ class CustomerTest : public ::testing::Test {
 
     // Output printed since the last call.
     std::string Printed() {
-        const std::string out = testing::internal::GetCapturedStdout();
-        testing::internal::CaptureStdout();
+        const std::string out = testsupport::TakeTrace();
+        testsupport::CaptureTrace();
         return out;
     }
 
@@ -235,7 +235,7 @@ TEST_F(CustomerTest, ArrivesHappyWalkingInWithEverythingButItselfHidden) {
         EXPECT_EQ(customer->GetOrder(), nullptr);
         EXPECT_FALSE(customer->IsLeaving());
         EXPECT_FALSE(customer->IsFinished());
-        EXPECT_EQ(Customer::pSoundplayer, soundplayer.get());
+        EXPECT_EQ(customer->GetSoundplayer(), soundplayer.get());
 
         Sprite* picture = customer->GetSprite();
         ASSERT_NE(picture->GetSurface(), nullptr);
@@ -810,7 +810,7 @@ TEST_F(CustomerTest, WorksSilentlyWithoutASoundPlayer) {
 TEST(CustomerDeathTest, InvariantsStopTheProgram) {
     TempDir dir;
     ScopedChdir there(dir.Path());
-    testing::internal::CaptureStdout();
+    testsupport::CaptureTrace();
     EXPECT_DEATH(Customer(CUSTOMER_TYPE_1, nullptr, nullptr, 70, 82, 45, 2), "patienceCount == 3");
     Customer customer(CUSTOMER_TYPE_1, nullptr, nullptr, 70, 82, 45, 3);
     Product offered;
@@ -819,7 +819,7 @@ TEST(CustomerDeathTest, InvariantsStopTheProgram) {
     EXPECT_DEATH(customer.GiveProduct(nullptr, &payment, &tips), "pProduct");
     EXPECT_DEATH(customer.GiveProduct(&offered, nullptr, &tips), "pPayment");
     EXPECT_DEATH(customer.GiveProduct(&offered, &payment, nullptr), "pTips");
-    testing::internal::GetCapturedStdout();
+    testsupport::TakeTrace();
 }
 
 }  // namespace

@@ -33,11 +33,11 @@ class FlowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         CopyAssetsExcept(dir.Path(), {});
-        testing::internal::CaptureStdout();
+        testsupport::CaptureTrace();
     }
     void TearDown() override {
         shell.Teardown();
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = testsupport::TakeTrace();
         if (HasFailure()) {
             fputs(out.c_str(), stdout);
         }

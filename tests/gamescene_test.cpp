@@ -25,12 +25,19 @@ const int placeTouch[placesCount][2] = {
     {267, 170}, {212, 195}, {90, 185}, {44, 180}, {44, 136}, {44, 100},
 };
 
+// Each reseed takes the next number: customers come to different places, and
+// a run is the same every time.
+unsigned int seedCounter = 0;
+unsigned int countingSeed() {
+    return ++seedCounter;
+}
+
 // The real scene on a dummy screen and audio device, in the build tree.
 class GameengineTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(testsupport::OpenGameDevices(&screen));
-        testing::internal::CaptureStdout();  // the engine talks a lot
+        testsupport::CaptureTrace();  // the engine talks a lot
         soundplayer = new Soundplayer();
         engine = new Gameengine(screen, soundplayer);
         engine->ClearLevel();
@@ -39,8 +46,8 @@ class GameengineTest : public ::testing::Test {
         Gameengine::Release();
         delete engine;
         delete soundplayer;
-        // Failure messages go to the captured stream too: show it all then.
-        const std::string out = testing::internal::GetCapturedStdout();
+        // What the engine said leads up to a failure: show it then.
+        const std::string out = testsupport::TakeTrace();
         if (HasFailure()) {
             fputs(out.c_str(), stdout);
         }
@@ -73,6 +80,11 @@ class GameengineTest : public ::testing::Test {
             }
         }
         return -1;
+    }
+    // A customer who has come in, not ordered yet, and is not walking away.
+    bool WaitingAt(int place) {
+        const auto* customer = dynamic_cast<const Customer*>(scene::GetPlace(place)->pActor);
+        return customer && !customer->HasOrdered() && !customer->IsLeaving();
     }
     template <class T>
     T* ActorAt(int place) {
@@ -194,24 +206,52 @@ TEST_F(GameengineTest, CursorKeysOnLevelZero) {
         EXPECT_EQ(moveCursor(c.key, scene::GetPlace(c.from)), scene::GetPlace(c.to))
             << "key " << c.key << " from " << c.from;
     }
-    dispatchKey(GAMEKEY_DOWN);
+    Frame(GAMEKEY_DOWN);
     EXPECT_EQ(CursorIndex(), 7);
     EXPECT_FALSE(ActorAt<MachineTimeBased>(10)->IsHighlighted());
 }
 
 TEST_F(GameengineTest, CursorSkipsACustomerWalkingAway) {
+    seedCounter = 0;
+    RandomSeed::SetSource(countingSeed);
     Start(10);
-    // Customers on 0 and 2; the one on 2 turns away.
-    scene::GetPlace(0)->pActor = new Customer(CUSTOMER_TYPE_1, screen, soundplayer, 70, 82, 45, 3);
-    auto* leaving = new Customer(CUSTOMER_TYPE_2, screen, soundplayer, 180, 82, 1, 3);
-    scene::GetPlace(2)->pActor = leaving;
-    for (int i = 0; i < 12 + 3 * 25 + 2 && !leaving->IsLeaving(); ++i) {
-        leaving->update();
+    // Nobody is served: sooner or later a customer runs out of patience.
+    int leaving = -1;
+    for (int i = 0; i < 8000 && leaving < 0; ++i) {
+        Frame();
+        for (int place : customerPlaces) {
+            const Actor* actor = scene::GetPlace(place)->pActor;
+            if (actor && actor->IsLeaving()) {
+                leaving = place;
+            }
+        }
     }
-    ASSERT_TRUE(leaving->IsLeaving());
-    EXPECT_EQ(moveCursor(GAMEKEY_RIGHT, scene::GetPlace(0)), scene::GetPlace(4));
-    EXPECT_EQ(moveCursor(GAMEKEY_UP, scene::GetPlace(10)), scene::GetPlace(11));
-    EXPECT_EQ(moveCursor(GAMEKEY_UP, scene::GetPlace(11)), scene::GetPlace(0));
+    ASSERT_GE(leaving, 0);
+    // From every place a key may start on, no key leads to the customer who
+    // walks away, nor to an empty place; the search goes on past them.
+    int searchedPast = 0;
+    for (int from = 0; from < placesCount; ++from) {
+        const Actor* here = scene::GetPlace(from)->pActor;
+        if (!here || here->IsLeaving()) {
+            continue;
+        }
+        for (GameKey key : {GAMEKEY_UP, GAMEKEY_DOWN, GAMEKEY_LEFT, GAMEKEY_RIGHT}) {
+            const Place* to = moveCursor(key, scene::GetPlace(from));
+            if (!to) {
+                continue;
+            }
+            ASSERT_NE(to->pActor, nullptr) << "key " << key << " from " << from;
+            EXPECT_FALSE(to->pActor->IsLeaving()) << "key " << key << " from " << from;
+            const Place* wanted =
+                scene::GetPlace(key == GAMEKEY_UP     ? scene::GetPlace(from)->up
+                                : key == GAMEKEY_DOWN ? scene::GetPlace(from)->down
+                                : key == GAMEKEY_LEFT ? scene::GetPlace(from)->left
+                                                      : scene::GetPlace(from)->right);
+            searchedPast += wanted == scene::GetPlace(leaving);
+        }
+    }
+    EXPECT_GT(searchedPast, 0) << "no key wanted the place of the customer walking away";
+    RandomSeed::SetSource(nullptr);
 }
 
 TEST_F(GameengineTest, ClockSpawnAndBlinkOverLevelZero) {
@@ -405,20 +445,40 @@ TEST_F(GameengineTest, SwappingAtAScoopMachineThenBackingOut) {
 }
 
 TEST_F(GameengineTest, TouchesNameThePlaceByTheFirstBox) {
+    seedCounter = 0;
+    RandomSeed::SetSource(countingSeed);
     Start(7);  // machines on 11 and 4 as well
-    scene::GetPlace(0)->pActor = new Customer(CUSTOMER_TYPE_1, screen, soundplayer, 70, 82, 45, 3);
-    scene::GetPlace(3)->pActor = new Customer(CUSTOMER_TYPE_2, screen, soundplayer, 237, 82, 45, 3);
-    processMouseInput(60, 84);  // boxes 0 and 11 overlap here
-    EXPECT_EQ(CursorIndex(), 0);
-    EXPECT_TRUE(ActorAt<Customer>(0)->HasOrdered());
-    processMouseInput(250, 80);  // boxes 3 and 4 overlap here
-    EXPECT_EQ(CursorIndex(), 3);
-    processMouseInput(10, 10);
-    EXPECT_EQ(CursorIndex(), 3);
-    // A tap on an empty place acts on the place under the cursor.
-    processMouseInput(placeTouch[1][0], placeTouch[1][1]);
-    EXPECT_EQ(CursorIndex(), 3);
-    EXPECT_TRUE(ActorAt<Customer>(3)->HasOrdered());
+    // A tap on a place without an actor acts where the cursor is: on the
+    // cone machine at home, whose selector opens. No customer has come yet.
+    const int empty = 1;
+    ASSERT_EQ(scene::GetPlace(empty)->pActor, nullptr);
+    Touch(empty);
+    EXPECT_EQ(CursorIndex(), 10);
+    EXPECT_TRUE(scene::IsSelectorVisible());
+    Frame(GAMEKEY_MENU);
+    ASSERT_FALSE(scene::IsSelectorVisible());
+    // Where two boxes overlap the customer's comes first: 0 before 11, 3 before 4.
+    const struct {
+        int customerPlace;
+        int x, y;
+    } overlaps[] = {{0, 60, 84}, {3, 250, 80}};
+    for (const auto& overlap : overlaps) {
+        for (int i = 0; i < 20000 && !WaitingAt(overlap.customerPlace); ++i) {
+            const GameState state = Frame();
+            if (state != GAMESTATE_RUNNING && state != GAMESTATE_CLOSING) {
+                Start(7);  // the shift is over: another one brings more customers
+            }
+        }
+        ASSERT_TRUE(WaitingAt(overlap.customerPlace)) << "place " << overlap.customerPlace;
+        Frame(GAMEKEY_NONE, overlap.x, overlap.y);
+        EXPECT_EQ(CursorIndex(), overlap.customerPlace);
+        EXPECT_TRUE(ActorAt<Customer>(overlap.customerPlace)->HasOrdered());
+    }
+    // Outside every box nothing happens.
+    const int before = CursorIndex();
+    Frame(GAMEKEY_NONE, 10, 10);
+    EXPECT_EQ(CursorIndex(), before);
+    RandomSeed::SetSource(nullptr);
 }
 
 TEST_F(GameengineTest, ShowDrawsTheWorldAndClearingTwiceIsHarmless) {
@@ -501,7 +561,7 @@ TEST_F(GameengineTest, ServingByKeysWrongProductFirstThenTheGoalOnce) {
     const std::vector<enIngredientType> order = customer->GetOrder()->GetList();
 
     // A bare cone is refused and stays in the hands; no money, no text.
-    dispatchKey(GAMEKEY_DOWN);  // back towards the machines
+    Frame(GAMEKEY_DOWN);  // back towards the machines
     while (CursorIndex() != 10) {
         Frame(GAMEKEY_LEFT);
         if (CursorIndex() != 10) {

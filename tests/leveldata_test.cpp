@@ -5,6 +5,8 @@
 #include <set>
 #include <vector>
 
+#include "testsupport.h"
+
 namespace {
 
 class LeveldataTest : public ::testing::Test {
@@ -178,13 +180,13 @@ TEST_F(LeveldataTest, DrawsFollowTheSlotsOfTheWeights) {
     for (const auto& c : orderCases) {
         EXPECT_EQ(Leveldata::GetOrderDifficultyIndex(c[0]), c[1]) << "random " << c[0];
     }
-    testing::internal::CaptureStdout();
+    testsupport::CaptureTrace();
     const int customerCases[][2] = {{0, 0},   {329, 0}, {330, 1},  {659, 1},
                                     {660, 2}, {999, 2}, {2330, 1}, {2147483647, 1}};
     for (const auto& c : customerCases) {
         EXPECT_EQ(Leveldata::GetCustomerIndex(c[0]), c[1]) << "random " << c[0];
     }
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testsupport::TakeTrace();
     EXPECT_NE(out.find("random: 2330 ; temp: 330\n"), std::string::npos) << out;
 
     Leveldata row4(4);  // only orders of three
@@ -194,7 +196,7 @@ TEST_F(LeveldataTest, DrawsFollowTheSlotsOfTheWeights) {
 }
 
 TEST_F(LeveldataTest, EntriesOfWeightZeroAreNeverDrawn) {
-    testing::internal::CaptureStdout();
+    testsupport::CaptureTrace();
     for (int row = 0; row < dataLevelInfo.numLevels; ++row) {
         Leveldata level(row);
         const LevelDef* def = Leveldata::GetLevel();
@@ -207,7 +209,7 @@ TEST_F(LeveldataTest, EntriesOfWeightZeroAreNeverDrawn) {
             ASSERT_GT(Leveldata::GetCustomerFromIndex(kind)->freq, 0) << "row " << row;
         }
     }
-    testing::internal::GetCapturedStdout();
+    testsupport::TakeTrace();
 }
 
 TEST_F(LeveldataTest, ResetForgetsTheLevelButNotTheTables) {

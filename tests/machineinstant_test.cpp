@@ -52,7 +52,7 @@ void AddOptions(MachineInstant& machine, int from, int to) {
 class MachineInstantTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        testing::internal::CaptureStdout();
+        testsupport::CaptureTrace();
         std::filesystem::create_directories(dir.Path() + "/assets/osd");
         for (const Kind& kind : kinds) {
             const Uint32 body = kind.machineColour;
@@ -68,20 +68,19 @@ class MachineInstantTest : public ::testing::Test {
                      });
         }
     }
-    // The diagnostics would drown the log; they come back when a test fails,
-    // together with the failure messages that went the same way.
+    // The diagnostics would drown the log; they come back when a test fails.
     void TearDown() override {
         Out();
         if (HasFailure()) {
             std::cerr << log;
         }
-        testing::internal::GetCapturedStdout();
+        testsupport::TakeTrace();
     }
 
     // What was printed since the last call.
     std::string Out() {
-        std::string out = testing::internal::GetCapturedStdout();
-        testing::internal::CaptureStdout();
+        std::string out = testsupport::TakeTrace();
+        testsupport::CaptureTrace();
         log += out;
         return out;
     }

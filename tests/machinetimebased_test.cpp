@@ -64,7 +64,7 @@ class CountedProduct : public Product {
 class MachineTimeBasedTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        testing::internal::CaptureStdout();
+        testsupport::CaptureTrace();
         std::filesystem::create_directories(dir.Path() + "/assets/osd");
         Solid(MachineTimeBased::ImagePath(MACHINE_TYPE_CONE, false), MACHINE_SIZE, MACHINE_SIZE,
               CONE_MACHINE);
@@ -89,14 +89,13 @@ class MachineTimeBasedTest : public ::testing::Test {
             }
         }
     }
-    // The diagnostics would drown the log; they come back when a test fails,
-    // together with the failure messages that went the same way.
+    // The diagnostics would drown the log; they come back when a test fails.
     void TearDown() override {
         Out();
         if (HasFailure()) {
             std::cerr << log;
         }
-        testing::internal::GetCapturedStdout();
+        testsupport::TakeTrace();
     }
 
     void Solid(const std::string& path, int w, int h, Uint32 colour) {
@@ -112,8 +111,8 @@ class MachineTimeBasedTest : public ::testing::Test {
 
     // What was printed since the last call.
     std::string Out() {
-        std::string out = testing::internal::GetCapturedStdout();
-        testing::internal::CaptureStdout();
+        std::string out = testsupport::TakeTrace();
+        testsupport::CaptureTrace();
         log += out;
         return out;
     }

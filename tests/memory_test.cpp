@@ -3,7 +3,6 @@
 // in the machines, in the selector and in the player's hands. The resident
 // memory must not grow once the caches are warm, and LeakSanitizer (in the
 // sanitizer build) checks that everything was freed at the end.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include "selector.h"
 #include "soundplayer.h"
 #include "testsupport.h"
+#include "trace.h"
 
 namespace {
 
@@ -69,32 +69,11 @@ unsigned int countingSeed() {
     return seedCounter++;
 }
 
-// The engine talks on stdout at every step; a thousand levels of it would
-// swamp the log.
-class ScopedSilence {
-  public:
-    ScopedSilence() {
-        fflush(stdout);
-        saved = dup(STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
-    ~ScopedSilence() {
-        fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
-    }
-
-  private:
-    int saved;
-};
-
 class MemoryTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(testsupport::OpenGameDevices(&screen));
-        ScopedSilence quiet;
+        Trace::Quieted quiet;  // a thousand levels of chatter would swamp the log
         initFont();
         soundplayer = new Soundplayer();
         engine = new Gameengine(screen, soundplayer);
@@ -106,7 +85,7 @@ class MemoryTest : public ::testing::Test {
     }
     void TearDown() override {
         {
-            ScopedSilence quiet;
+            Trace::Quieted quiet;  // a thousand levels of chatter would swamp the log
             engine->ClearLevel();
             Gameengine::Release();
             delete engine;
@@ -213,7 +192,7 @@ TEST_F(MemoryTest, LevelsComeAndGoWithoutGrowing) {
     long warm = 0;
     long end = 0;
     {
-        ScopedSilence quiet;
+        Trace::Quieted quiet;  // a thousand levels of chatter would swamp the log
         for (int cycle = 0; cycle < CYCLES; ++cycle) {
             if (cycle == WARM_UP_CYCLES) {
                 warm = residentBytes();

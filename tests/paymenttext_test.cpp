@@ -84,7 +84,7 @@ TEST_F(PaymentTextTest, TheGoldPaymentStandsOutFromWhatLiesBehindItAllTheWayUp) 
     RandomSeed::SetSource(countingSeed);
     Soundplayer soundplayer;
     Gameengine* engine = new Gameengine(screen, &soundplayer);
-    testing::internal::CaptureStdout();  // the engine talks a lot
+    testsupport::CaptureTrace();  // the engine talks a lot
     engine->CreateLevel(0);
     Autoplayer player(AUTOPLAYER_INPUT_MIXED);
     player.StartLevel();
@@ -152,7 +152,7 @@ TEST_F(PaymentTextTest, TheGoldPaymentStandsOutFromWhatLiesBehindItAllTheWayUp) 
             worstFrame = frame;
         }
     }
-    testing::internal::GetCapturedStdout();
+    testsupport::TakeTrace();
     engine->ClearLevel();
     Gameengine::Release();
     delete engine;

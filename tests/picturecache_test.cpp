@@ -193,7 +193,7 @@ class CachedSceneTest : public ::testing::Test {
     // recorded. The same seeds each time, so two recordings show the same game.
     Recording Record(bool cached) {
         Recording recording;
-        testing::internal::CaptureStdout();  // the engine talks a lot
+        testsupport::CaptureTrace();  // the engine talks a lot
         PictureCache::SetEnabled(cached);
         PictureCache::Clear();
         seedCounter = 300;
@@ -229,7 +229,7 @@ class CachedSceneTest : public ::testing::Test {
         Gameengine::Release();
         delete engine;
         recording.fileLoads = imageFileLoads() - loadsBefore;
-        testing::internal::GetCapturedStdout();
+        testsupport::TakeTrace();
         return recording;
     }
 
@@ -296,7 +296,7 @@ TEST_F(CachedSceneTest, ALevelOfEachWorldRunsWithoutReadingAPicture) {
     const int levels[] = {4, 9, 14, 19, 4};
     for (int played = 0; played < 5; ++played) {
         const int level = levels[played];
-        testing::internal::CaptureStdout();
+        testsupport::CaptureTrace();
         const int beforeCreate = imageFileLoads();
         engine->ClearLevel();
         engine->CreateLevel(level);
@@ -315,7 +315,7 @@ TEST_F(CachedSceneTest, ALevelOfEachWorldRunsWithoutReadingAPicture) {
             state = engine->Update(move.key, move.touchX, move.touchY);
             engine->Show();
         }
-        testing::internal::GetCapturedStdout();
+        testsupport::TakeTrace();
         EXPECT_NE(state, GAMESTATE_RUNNING) << "level " << level << " did not end";
         EXPECT_GT(player.GetTally().served, 0) << "level " << level;
         EXPECT_EQ(imageFileLoads(), created)

@@ -50,7 +50,7 @@ class TrackedProduct : public Product {
 class PlayerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        testing::internal::CaptureStdout();
+        testsupport::CaptureTrace();
         std::filesystem::create_directories(dir.Path() + "/assets/osd");
         for (const PictureFixture& p : playerPictures) {
             WritePicture(Player::ImagePath(p.facing, p.holding), p.width, PLAYER_HEIGHT, p.colour);
@@ -63,7 +63,7 @@ class PlayerTest : public ::testing::Test {
         }
         Fill(Screen(), 0, 0, 0);
     }
-    void TearDown() override { testing::internal::GetCapturedStdout(); }
+    void TearDown() override { testsupport::TakeTrace(); }
 
     void WritePicture(const std::string& path, int w, int h, Uint32 colour) {
         WriteBmp(dir.Path() + "/" + path, w, h, [colour](int, int) { return colour; });
@@ -72,8 +72,8 @@ class PlayerTest : public ::testing::Test {
 
     // Output printed since the last call.
     std::string Printed() {
-        const std::string out = testing::internal::GetCapturedStdout();
-        testing::internal::CaptureStdout();
+        const std::string out = testsupport::TakeTrace();
+        testsupport::CaptureTrace();
         return out;
     }
 
@@ -331,7 +331,7 @@ struct BadSpot {
 TEST(PlayerDeathTest, InvariantsStopTheProgram) {
     TempDir dir;
     ScopedChdir there(dir.Path());
-    testing::internal::CaptureStdout();
+    testsupport::CaptureTrace();
     Player player(nullptr, 89, 172, FACING_LEFT);
     // The whole screen but its first row and column is allowed.
     player.Move(1, 1, FACING_RIGHT);
@@ -347,7 +347,7 @@ TEST(PlayerDeathTest, InvariantsStopTheProgram) {
         EXPECT_DEATH(player.Move(b.x, b.y, FACING_LEFT), b.invariant) << b.x << ", " << b.y;
     }
     EXPECT_DEATH(player.GiveProduct(nullptr), "pProduct");
-    testing::internal::GetCapturedStdout();
+    testsupport::TakeTrace();
 }
 
 }  // namespace

@@ -19,9 +19,9 @@ namespace {
 // The diagnostics are part of the game's output but would drown the test log.
 class ProductTest : public ::testing::Test {
   protected:
-    void SetUp() override { testing::internal::CaptureStdout(); }
+    void SetUp() override { testsupport::CaptureTrace(); }
     void TearDown() override {
-        testing::internal::GetCapturedStdout();
+        testsupport::TakeTrace();
         RandomSeed::SetSource(nullptr);
         Leveldata::Reset();
     }
@@ -36,12 +36,12 @@ TEST_F(ProductTest, AddAndList) {
 }
 
 TEST_F(ProductTest, AddingPrintsTheCountBeforeTheAddition) {
-    testing::internal::GetCapturedStdout();
-    testing::internal::CaptureStdout();
+    testsupport::TakeTrace();
+    testsupport::CaptureTrace();
     auto product = MakeProduct({0});
     product->AddIngredient(INGREDIENT_SCOOP_3);
-    const std::string out = testing::internal::GetCapturedStdout();
-    testing::internal::CaptureStdout();
+    const std::string out = testsupport::TakeTrace();
+    testsupport::CaptureTrace();
     EXPECT_NE(out.find("adding ingredient of type:6\n"
                        "number of ingredients currently in product: 1\n"
                        "added ingredient\n"),
@@ -88,14 +88,14 @@ TEST_F(ProductTest, Compare) {
 }
 
 TEST_F(ProductTest, ComparePrintsBothSizes) {
-    testing::internal::GetCapturedStdout();
+    testsupport::TakeTrace();
     auto offered = MakeProduct({0, 4, 16});
     auto order = MakeProduct({0, 4});
-    testing::internal::CaptureStdout();
+    testsupport::CaptureTrace();
     offered->Compare(order.get());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(testsupport::TakeTrace(),
               "Comparing 2 products. Product1 size: 3, Product2 size: 2\n");
-    testing::internal::CaptureStdout();
+    testsupport::CaptureTrace();
 }
 
 TEST_F(ProductTest, Price) {

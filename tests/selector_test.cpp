@@ -64,13 +64,13 @@ class SelectorTest : public ::testing::Test {
                 }
             }
         }
-        testing::internal::CaptureStdout();
+        testsupport::CaptureTrace();
         selector = new Selector(screen.Get());
     }
 
     void TearDown() override {
         delete selector;
-        testing::internal::GetCapturedStdout();
+        testsupport::TakeTrace();
     }
 
     void Write(const std::string& path, const Picture& picture) {
@@ -82,8 +82,8 @@ class SelectorTest : public ::testing::Test {
 
     // What was printed since the last call.
     std::string Output() {
-        const std::string out = testing::internal::GetCapturedStdout();
-        testing::internal::CaptureStdout();
+        const std::string out = testsupport::TakeTrace();
+        testsupport::CaptureTrace();
         return out;
     }
 

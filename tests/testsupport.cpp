@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "picturecache.h"
+#include "trace.h"
 
 namespace fs = std::filesystem;
 
@@ -224,6 +225,22 @@ SDL_Surface* Snapshot(SDL_Surface* surface) {
         throw std::runtime_error(SDL_GetError());
     }
     return copy;
+}
+
+namespace {
+std::string traceText;
+}  // namespace
+
+void CaptureTrace() {
+    traceText.clear();
+    Trace::CaptureInto(&traceText);
+}
+
+std::string TakeTrace() {
+    Trace::CaptureInto(nullptr);
+    std::string said;
+    said.swap(traceText);
+    return said;
 }
 
 }  // namespace testsupport

@@ -95,6 +95,11 @@ bool SamePixels(SDL_Surface* a, SDL_Surface* b);
 // A copy of a surface's pixels to compare against later.
 SDL_Surface* Snapshot(SDL_Surface* surface);
 
+// The game's commentary, kept out of the test log: CaptureTrace starts
+// collecting it afresh, TakeTrace ends that and returns what was said since.
+void CaptureTrace();
+std::string TakeTrace();
+
 }  // namespace testsupport
 
 #endif

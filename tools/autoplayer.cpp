@@ -28,6 +28,7 @@
 #include "score.h"
 #include "selector.h"
 #include "shell.h"
+#include "trace.h"
 
 namespace {
 
@@ -36,16 +37,6 @@ const int CUSTOMER_TOUCH_RAISE = 20;
 
 const GameKey slotKeys[SELECTOR_SLOT_COUNT] = {GAMEKEY_LEFT, GAMEKEY_RIGHT, GAMEKEY_UP,
                                                GAMEKEY_DOWN};
-
-bool isScoop(enIngredientType t) {
-    return t >= INGREDIENT_SCOOP_1 && t <= INGREDIENT_SCOOP_4;
-}
-bool isCover(enIngredientType t) {
-    return t >= INGREDIENT_COVER_1 && t <= INGREDIENT_COVER_4;
-}
-bool isTopping(enIngredientType t) {
-    return t >= INGREDIENT_TOPPING_1 && t <= INGREDIENT_TOPPING_4;
-}
 
 int placeIndex(const Place* place) {
     for (int i = 0; i < placesCount; ++i) {
@@ -179,7 +170,7 @@ void Autoplayer::BuildWorld() {
             case ACTOR_MACHINE_TIME_BASED: {
                 const auto* machine = dynamic_cast<const MachineTimeBased*>(actor);
                 assert(machine);
-                if (machine->GetMachineType() <= 1) {
+                if (isConeMachine(machine->GetMachineType())) {
                     coneMachines.push_back(i);
                 } else {
                     scoopMachines.push_back(i);
@@ -478,7 +469,7 @@ AutoplayerMove Autoplayer::DecideInSelector(const bool stickReady[]) {
         return back;
     }
     const int type = machine->GetMachineType();
-    if (type <= 1) {
+    if (isConeMachine(type)) {
         // A new cone: for the customer it was opened for, or the most urgent without one.
         int chosen = -1;
         for (size_t o = 0; o < orders.size(); ++o) {
@@ -696,25 +687,13 @@ struct RunOptions {
     bool chatter = false;
 };
 
-// The game talks a lot on stdout; the report goes there too, between the chatter.
-int savedStdout = -1;
-int nullStdout = -1;
-
-void silence(bool on) {
-    if (savedStdout < 0) {
-        return;
-    }
-    fflush(stdout);
-    dup2(on ? nullStdout : savedStdout, STDOUT_FILENO);
-}
-
+// The game talks a lot on stdout; the report goes there too, between the
+// chatter when it is asked for.
 void report(const char* format, ...) {
-    silence(false);
     va_list args;
     va_start(args, format);
     vprintf(format, args);
     va_end(args);
-    silence(true);
 }
 
 unsigned int seedCounter = 0;
@@ -946,12 +925,7 @@ int main(int argc, char** argv) {
     seedCounter = options.seed * 7919u + 1u;
     RandomSeed::SetSource(countingSeed);
 
-    if (!options.chatter) {
-        fflush(stdout);
-        savedStdout = dup(STDOUT_FILENO);
-        nullStdout = open("/dev/null", O_WRONLY);
-        silence(true);
-    }
+    Trace::SetQuiet(!options.chatter);
     const auto started = std::chrono::steady_clock::now();
 
     Shell shell(Shell::Timing{0, 0});
@@ -1049,7 +1023,7 @@ int main(int argc, char** argv) {
                                       : "frame limit reached",
         totals.won, totals.levels, totals.money, totals.served, totals.lost, totals.refused,
         totals.trashed, totals.frames, frames, seconds);
-    silence(false);
+    Trace::SetQuiet(false);
     return status;
 }
 

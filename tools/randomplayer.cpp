@@ -40,6 +40,7 @@
 #include "selector.h"
 #include "settings.h"
 #include "shell.h"
+#include "trace.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define RANDOMPLAYER_ASAN 1
@@ -1761,12 +1762,7 @@ int main(int argc, char** argv) {
     }
     installCrashReports();
     if (!options.chatter) {
-        fflush(stdout);
-        const int nullOutput = open("/dev/null", O_WRONLY);
-        if (nullOutput >= 0) {
-            dup2(nullOutput, STDOUT_FILENO);
-            close(nullOutput);
-        }
+        Trace::SetQuiet(true);
         startComplaintFilter();
     }
 

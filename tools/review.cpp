@@ -6,8 +6,6 @@
 // BUILD_DIR holds the generated assets/; OUT_DIR receives one <scene>.bmp per
 // scene. tools/review.sh runs it and turns the frames into enlarged PNGs.
 // The random generator is fed from a counter, so every run shows the same.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +29,7 @@
 #include "shell.h"
 #include "soundplayer.h"
 #include "sprite.h"
+#include "trace.h"
 
 namespace {
 
@@ -44,28 +43,6 @@ unsigned int seedCounter = 0;
 unsigned int countingSeed() {
     return ++seedCounter;
 }
-
-// The engine reports every step on stdout; the review keeps its own lines on stderr.
-class QuietStdout {
-  public:
-    QuietStdout() {
-        fflush(stdout);
-        saved = dup(STDOUT_FILENO);
-        const int devNull = open("/dev/null", O_WRONLY);
-        dup2(devNull, STDOUT_FILENO);
-        close(devNull);
-    }
-    ~QuietStdout() {
-        fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
-    }
-    QuietStdout(const QuietStdout&) = delete;
-    QuietStdout& operator=(const QuietStdout&) = delete;
-
-  private:
-    int saved;
-};
 
 class Review {
   public:
@@ -427,7 +404,8 @@ void CustomerScenes(Review& review, SDL_Surface* screen, Soundplayer* soundplaye
     for (const Lineup& lineup : lineups) {
         review.Start(LAST_LEVEL);
         for (int i = 0; i < CUSTOMER_PLACE_COUNT; ++i) {
-            Place* place = scene::GetPlace(customerPlaces[i]);
+            // A lineup no game would bring in this order: staged on the places.
+            Place* place = const_cast<Place*>(scene::GetPlace(customerPlaces[i]));
             place->pActor =
                 new Customer(lineup.types[i], screen, soundplayer, place->x, place->y, 1, 3);
         }
@@ -611,7 +589,7 @@ int main(int argc, char** argv) {
 
     int problems = 0;
     {
-        QuietStdout quiet;
+        Trace::Quieted quiet;  // the review keeps its own lines on stderr
         Soundplayer* soundplayer = new Soundplayer();
         {
             Review review(screen, soundplayer, outDir);
