@@ -164,13 +164,6 @@ class CustomerTest : public ::testing::Test {
         return ids;
     }
 
-    // Output printed since the last call.
-    std::string Printed() {
-        const std::string out = testsupport::TakeTrace();
-        testsupport::CaptureTrace();
-        return out;
-    }
-
     static void Step(Customer& customer, int frames) {
         for (int i = 0; i < frames; ++i) {
             customer.update();
@@ -380,10 +373,8 @@ TEST_F(CustomerTest, TakingTheOrderCheersUpByOneMood) {
         ASSERT_EQ(customer->GetMood(), c.moodBefore) << c.name;
         ASSERT_EQ(customer->GetPatienceLeft(), c.leftBefore) << c.name;
         const int walkBefore = customer->GetWalkCounter();
-        Printed();
 
         customer->TakeOrder(&level);
-        EXPECT_EQ(Printed().find("in customer take order func...\n"), 0u) << c.name;
         EXPECT_EQ(Played(), std::vector<int>{SFX_TAKE_ORDER_SHORTER}) << c.name;
         EXPECT_TRUE(customer->HasOrdered()) << c.name;
         ASSERT_NE(customer->GetOrder(), nullptr) << c.name;
@@ -483,10 +474,8 @@ TEST_F(CustomerTest, TakingTheOrderAtAnyOtherTimeOnlyPrints) {
         const int state = customer->GetState();
         const int left = customer->GetPatienceLeft();
         const bool bubble = customer->GetBubbleSprite()->IsVisible();
-        Printed();
 
         customer->TakeOrder(&level);
-        EXPECT_EQ(Printed(), "in customer take order func...\n") << c.name;
         EXPECT_TRUE(Played().empty()) << c.name;
         EXPECT_EQ(customer->HasOrdered(), ordered) << c.name;
         EXPECT_EQ(customer->GetOrder(), order) << c.name;

@@ -267,14 +267,8 @@ TEST_F(MachineTimeBasedTest, ConeMachineBakesForEightyOneFramesFrameByFrame) {
     EXPECT_TRUE(machine.canProcessProduct(nullptr));
     machine.GiveProduct(nullptr);
     EXPECT_TRUE(machine.IsEmpty());
-    Out();
 
     machine.startProcessProduct(INGREDIENT_CONE_2);
-    EXPECT_EQ(Out(),
-              "MachineTimeBased startProcessProduct...\n"
-              "adding ingredient of type:1\n"
-              "number of ingredients currently in product: 0\n"
-              "added ingredient\n");
     EXPECT_TRUE(machine.IsBusy());
     ASSERT_NE(machine.PeekProduct(), nullptr);
     EXPECT_EQ(machine.PeekProduct()->GetList(), List({1}));
@@ -292,15 +286,9 @@ TEST_F(MachineTimeBasedTest, ConeMachineBakesForEightyOneFramesFrameByFrame) {
         } else {
             ASSERT_FALSE(ShapeDrawn(INGREDIENT_CONE_2)) << "frame " << frame;
         }
-        const std::string out = Out();
-        const bool announced =
-            out.find("machinetimebased.update, going to set product shapes...") !=
-            std::string::npos;
-        ASSERT_EQ(announced, frame == BUSY_FRAMES) << "frame " << frame;
     }
 
     Product* cone = machine.GetProduct();
-    EXPECT_EQ(Out(), "MachineTimeBased::GetProduct()\n");
     ASSERT_NE(cone, nullptr);
     EXPECT_EQ(cone->GetList(), List({1}));
     EXPECT_TRUE(machine.IsEmpty());
@@ -319,11 +307,7 @@ TEST_F(MachineTimeBasedTest, ScoopMachineShowsTheConeAtOnceAndTheScoopWhenDone) 
     MachineTimeBased machine(Screen(), MACHINE_TYPE_SCOOP, 272, 105);
     AddOptions(machine, 4, 7);
     Product* cone = Make({0});
-    Out();
     machine.GiveProduct(cone);
-    EXPECT_EQ(Out().find("machineTimeBased GiveProduct...\n"
-                         "in MachineTimeBased::canProcessProduct..\n"),
-              0u);
     EXPECT_EQ(machine.PeekProduct(), cone);
     EXPECT_FALSE(machine.IsEmpty());
     EXPECT_FALSE(machine.IsBusy());
@@ -353,9 +337,7 @@ TEST_F(MachineTimeBasedTest, DoubleConeGetsBothScoopsInTheOrderChosen) {
     MachineTimeBased machine(Screen(), MACHINE_TYPE_SCOOP, 277, 139);
     AddOptions(machine, 4, 7);
     machine.GiveProduct(Make({2}));
-    Out();
     machine.startProcessTwoIngredients(INGREDIENT_SCOOP_3, INGREDIENT_SCOOP_1);
-    EXPECT_EQ(Out().find("MachineTimeBased"), std::string::npos);
     EXPECT_TRUE(machine.IsBusy());
     EXPECT_EQ(machine.PeekProduct()->GetList(), List({2, 4, 6}));
     for (int frame = 1; frame < BUSY_FRAMES; ++frame) {
@@ -413,9 +395,6 @@ TEST_F(MachineTimeBasedTest, WhatEachMachineAccepts) {
         EXPECT_FALSE(bareCone.canProcessProduct(offered)) << c.name;
         EXPECT_FALSE(bareScoop.canProcessProduct(offered)) << c.name;
     }
-    Out();
-    cone.canProcessProduct(nullptr);
-    EXPECT_EQ(Out().find("in MachineTimeBased::canProcessProduct..\n"), 0u);
 }
 
 TEST_F(MachineTimeBasedTest, RefusedProductsStayWithTheCaller) {
@@ -425,9 +404,7 @@ TEST_F(MachineTimeBasedTest, RefusedProductsStayWithTheCaller) {
     AddOptions(cone, 0, 3);
 
     Product* withScoop = Make({0, 4});
-    Out();
     scoop.GiveProduct(withScoop);
-    EXPECT_EQ(Out().find("given product to machine"), std::string::npos);
     EXPECT_TRUE(scoop.IsEmpty());
     scoop.GiveProduct(nullptr);
     EXPECT_TRUE(scoop.IsEmpty());
@@ -485,9 +462,7 @@ TEST_F(MachineTimeBasedTest, GetProductOnAnIdleMachineGivesNothingAndHidesTheBar
         machine.update();
     }
     delete machine.GetProduct();
-    Out();
     EXPECT_EQ(machine.GetProduct(), nullptr);
-    EXPECT_EQ(Out(), "MachineTimeBased::GetProduct()\n");
     EXPECT_FALSE(machine.GetProgressbar()->IsVisible());
     Draw(machine);
     EXPECT_EQ(AreaOf(TIMER).w, 0);

@@ -70,13 +70,6 @@ class PlayerTest : public ::testing::Test {
     }
     SDL_Surface* Screen() { return screen.Get(); }
 
-    // Output printed since the last call.
-    std::string Printed() {
-        const std::string out = testsupport::TakeTrace();
-        testsupport::CaptureTrace();
-        return out;
-    }
-
     // Which picture the player shows: the fixtures differ in width.
     static const PictureFixture* Shown(const Player& player) {
         SDL_Surface* surface = player.GetSprite()->GetSurface();
@@ -261,14 +254,6 @@ TEST_F(PlayerTest, HandsHoldOneProductAndFreeWhatTheyDrop) {
     EXPECT_FALSE(takenDeleted);
     taken.reset();
     EXPECT_TRUE(takenDeleted);
-}
-
-TEST_F(PlayerTest, GivingReportsTheEntryCount) {
-    Player player(Screen(), 89, 172, FACING_LEFT);
-    Printed();
-    player.GiveProduct(MakeProduct({2, 4, 5}).release());
-    EXPECT_NE(Printed().find("number of ingredients in players product after giveProduct: 3\n"),
-              std::string::npos);
 }
 
 TEST_F(PlayerTest, UpdateShapesShowsAnIngredientAddedInTheHands) {

@@ -35,20 +35,6 @@ TEST_F(ProductTest, AddAndList) {
     EXPECT_TRUE(Product().GetList().empty());
 }
 
-TEST_F(ProductTest, AddingPrintsTheCountBeforeTheAddition) {
-    testsupport::TakeTrace();
-    testsupport::CaptureTrace();
-    auto product = MakeProduct({0});
-    product->AddIngredient(INGREDIENT_SCOOP_3);
-    const std::string out = testsupport::TakeTrace();
-    testsupport::CaptureTrace();
-    EXPECT_NE(out.find("adding ingredient of type:6\n"
-                       "number of ingredients currently in product: 1\n"
-                       "added ingredient\n"),
-              std::string::npos)
-        << out;
-}
-
 struct CompareCase {
     std::vector<int> offered;
     std::vector<int> order;

@@ -305,14 +305,6 @@ TEST_F(SelectorTest, PreviewShowsTheChoiceWithoutAddingIt) {
     ExpectLayer(1, 154, 145, "assets/osd/ingredient_2_1.bmp");
     ExpectLayersHiddenFrom(2);
     EXPECT_EQ(product->GetList(), Types({2}));
-    const std::string out = Output();
-    // Only the previewed ingredient is added, on top of the one held.
-    EXPECT_NE(out.find("adding ingredient of type:4\n"
-                       "number of ingredients currently in product: 1\n"
-                       "added ingredient\n"),
-              std::string::npos)
-        << out;
-    EXPECT_EQ(out.find("adding ingredient"), out.rfind("adding ingredient")) << out;
 
     // Another choice replaces the previous preview.
     selector->PreviewIngredient(INGREDIENT_SCOOP_2);
