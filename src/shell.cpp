@@ -26,6 +26,7 @@
 #include "popup.h"
 #include "scaler.h"
 #include "soundplayer.h"
+#include "tablerows.h"
 
 const char* const Shell::SPLASH_PATH = "./assets/bg/splash.png";
 const char* const Shell::START_LEVEL_PATH = "assets/start_level.txt";
@@ -45,15 +46,8 @@ constexpr ShellPictureFile shellPictureFiles[SHELL_PICTURE_COUNT] = {
     {SHELL_PICTURE_LEVEL_SIGN, "./assets/osd/intro_levelsign.bmp"},
 };
 
-constexpr bool pictureRowsInOrder() {
-    for (int i = 0; i < SHELL_PICTURE_COUNT; ++i) {
-        if (shellPictureFiles[i].picture != i) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(pictureRowsInOrder(), "picture table rows must follow ShellPicture");
+static_assert(RowsInOrder(shellPictureFiles, &ShellPictureFile::picture),
+              "picture table rows must follow ShellPicture");
 
 const int AUDIO_RATE = 22050;
 const Uint16 AUDIO_FORMAT = AUDIO_S16LSB;
