@@ -211,7 +211,7 @@ BENCHMARK(BM_SelectorBackgroundReload);
 void BM_LevelFrame(benchmark::State& state) {
     Screen screen;
     SDL_InitSubSystem(SDL_INIT_AUDIO);
-    Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024);
+    Soundplayer::OpenAudio();
     Soundplayer* soundplayer = new Soundplayer();
     // The engine's progress lines would swamp the figures.
     fflush(stdout);
@@ -255,7 +255,7 @@ BENCHMARK(BM_LevelFrame)->Arg(0)->Arg(19);
 void BM_CreateLevel(benchmark::State& state) {
     Screen screen;
     SDL_InitSubSystem(SDL_INIT_AUDIO);
-    Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024);
+    Soundplayer::OpenAudio();
     Soundplayer* soundplayer = new Soundplayer();
     fflush(stdout);
     const int savedStdout = dup(STDOUT_FILENO);

@@ -49,11 +49,6 @@ constexpr ShellPictureFile shellPictureFiles[SHELL_PICTURE_COUNT] = {
 static_assert(RowsInOrder(shellPictureFiles, &ShellPictureFile::picture),
               "picture table rows must follow ShellPicture");
 
-const int AUDIO_RATE = 22050;
-const Uint16 AUDIO_FORMAT = AUDIO_S16LSB;
-const int AUDIO_CHANNELS = 1;
-const int AUDIO_BUFFER = 1024;
-
 // The signal that asked the game to stop (SIGTERM, SIGINT), or 0.
 volatile sig_atomic_t stopSignal = 0;
 
@@ -253,7 +248,7 @@ int Shell::Startup() {
 
     // Without a sound device (no card, a busy device, a broken sound server)
     // the game plays on in silence, as it does without any other missing part.
-    if (Mix_OpenAudio(AUDIO_RATE, AUDIO_FORMAT, AUDIO_CHANNELS, AUDIO_BUFFER) < 0) {
+    if (Soundplayer::OpenAudio() < 0) {
         fprintf(stderr, "Unable to initialize audio: %s (playing without sound)\n", SDL_GetError());
     } else {
         audioOpen = true;

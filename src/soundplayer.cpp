@@ -60,6 +60,10 @@ Mix_Music* music = nullptr;
 
 }  // namespace
 
+int Soundplayer::OpenAudio() {
+    return Mix_OpenAudio(AUDIO_RATE, AUDIO_FORMAT, AUDIO_CHANNELS, AUDIO_BUFFER);
+}
+
 Soundplayer::Soundplayer(int startVolume) {
     volume = startVolume < VOLUME_MIN   ? VOLUME_MIN
              : startVolume > VOLUME_MAX ? VOLUME_MAX

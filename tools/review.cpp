@@ -601,7 +601,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     SDL_Surface* screen = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP, 0);
-    if (!screen || Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024) != 0) {
+    if (!screen || Soundplayer::OpenAudio() != 0) {
         fprintf(stderr, "review: no screen or audio: %s\n", SDL_GetError());
         SDL_Quit();
         return 1;
