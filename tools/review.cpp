@@ -22,6 +22,7 @@
 #include "hud.h"
 #include "leveldata.h"
 #include "machinetimebased.h"
+#include "placetouch.h"
 #include "player.h"
 #include "popup.h"
 #include "product.h"
@@ -33,12 +34,6 @@
 #include "sprite.h"
 
 namespace {
-
-// A touch inside each place's box, as a player would tap it.
-const int placeTouch[placesCount][2] = {
-    {70, 60},   {125, 60},  {180, 60}, {238, 60}, {267, 95}, {267, 130},
-    {267, 170}, {212, 195}, {90, 185}, {44, 180}, {44, 136}, {44, 100},
-};
 
 unsigned int seedCounter = 0;
 unsigned int countingSeed() {
