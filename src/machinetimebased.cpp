@@ -40,7 +40,7 @@ const TimeBasedImages* imagesOf(int machineType) {
 }  // namespace
 
 MachineTimeBased::MachineTimeBased(SDL_Surface* pScreen, int machineType, int x, int y)
-    : Actor(pScreen, x, y, ACTOR_MACHINE_TIME_BASED), Machine(machineType) {
+    : Machine(pScreen, x, y, ACTOR_MACHINE_TIME_BASED, machineType) {
     const TimeBasedImages* images = imagesOf(machineType);
     int barX = x;
     if (images) {
@@ -83,32 +83,10 @@ void MachineTimeBased::update() {
 }
 
 void MachineTimeBased::show() {
-    assert(this);
-    if (pSprite) {
-        pSprite->Draw(pScreen);
-    }
-    if (highlighted == 1 && pHighlightSprite) {
-        pHighlightSprite->Draw(pScreen);
-    }
+    Machine::show();
     pProgressbar->Draw();
     for (Sprite* shape : pShapes) {
         shape->Draw(pScreen);
-    }
-}
-
-void MachineTimeBased::highlight() {
-    assert(this);
-    highlighted = 1;
-    if (pHighlightSprite) {
-        pHighlightSprite->Show();
-    }
-}
-
-void MachineTimeBased::dehighlight() {
-    assert(this);
-    highlighted = 0;
-    if (pHighlightSprite) {
-        pHighlightSprite->Hide();
     }
 }
 
