@@ -827,30 +827,10 @@ class Hands {
             Feed(SDL_JOYBUTTONUP, buttonDown);
             buttonDown = -1;
         }
-        axisX = 0;
-        axisY = 0;
-        switch (move.key) {
-            case GAMEKEY_SELECT:
-                buttonDown = 2;
-                break;
-            case GAMEKEY_MENU:
-                buttonDown = 1;
-                break;
-            case GAMEKEY_UP:
-                axisY = -32768;
-                break;
-            case GAMEKEY_DOWN:
-                axisY = 32767;
-                break;
-            case GAMEKEY_LEFT:
-                axisX = -32768;
-                break;
-            case GAMEKEY_RIGHT:
-                axisX = 32767;
-                break;
-            default:
-                break;
-        }
+        const JoystickPush push = Input::PushFor(move.key);
+        buttonDown = push.button;
+        axisX = push.axisX;
+        axisY = push.axisY;
         if (buttonDown >= 0) {
             Feed(SDL_JOYBUTTONDOWN, buttonDown);
         }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -930,22 +931,12 @@ class Hands {
         return static_cast<Sint16>(positive ? magnitude : -magnitude);
     }
 
+    // The game's own push for the direction, not always quite as far.
     void PushDirection(GameKey key) {
-        axisX = axisY = 0;
-        switch (key) {
-            case GAMEKEY_LEFT:
-                axisX = Deflect(false);
-                break;
-            case GAMEKEY_RIGHT:
-                axisX = Deflect(true);
-                break;
-            case GAMEKEY_UP:
-                axisY = Deflect(false);
-                break;
-            default:
-                axisY = Deflect(true);
-                break;
-        }
+        const JoystickPush push = Input::PushFor(key);
+        assert(push.axisX != 0 || push.axisY != 0);
+        axisX = push.axisX == 0 ? 0 : Deflect(push.axisX > 0);
+        axisY = push.axisY == 0 ? 0 : Deflect(push.axisY > 0);
     }
 
     // Near where the stick re-arms or fires, on either side of the line.
