@@ -60,11 +60,6 @@ bool MachineInstant::canProcessProduct(const Product* product) {
     return anyOptionFits(product);
 }
 
-void MachineInstant::addOption(enIngredientType type) {
-    assert(this);
-    options.push_back(type);
-}
-
 const char* MachineInstant::ImagePath(int machineType, bool highlight) {
     const InstantImages* images = imagesOf(machineType);
     if (!images) {

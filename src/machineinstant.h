@@ -16,7 +16,6 @@ class MachineInstant : public Machine {
     ~MachineInstant() override;
     // True when one of the offered types may go on product next.
     bool canProcessProduct(const Product* product) override;
-    void addOption(enIngredientType type) override;
 
     // The extra machine adds its first option without opening the selector.
     bool AddsAtOnce() const { return addsAtOnce; }

@@ -96,11 +96,6 @@ bool MachineTimeBased::canProcessProduct(const Product* product) {
     return anyOptionFits(product);
 }
 
-void MachineTimeBased::addOption(enIngredientType type) {
-    assert(this);
-    options.push_back(type);
-}
-
 bool MachineTimeBased::IsBusy() const {
     assert(this);
     return busy;

@@ -26,7 +26,6 @@ class MachineTimeBased : public Machine {
     ~MachineTimeBased() override;
     // True when one of the offered types may go on product next (null: no product yet).
     bool canProcessProduct(const Product* product) override;
-    void addOption(enIngredientType type) override;
 
     bool IsBusy() const;
     bool IsEmpty() const;
