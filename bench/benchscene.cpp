@@ -12,6 +12,7 @@
 #include "graphics.h"
 #include "leveldata.h"
 #include "machinetimebased.h"
+#include "placetouch.h"
 #include "player.h"
 #include "popup.h"
 #include "product.h"
@@ -51,12 +52,6 @@ const int PAUSE_MENU_LEAD_FRAMES = 100;  // customers come in before the pause
 const int BUTTON_MENU = 1;
 const int BUTTON_SELECT = 2;
 const int NO_BUTTON = -1;
-
-// A touch inside each place's touch box.
-const int placeTouch[placesCount][2] = {
-    {70, 60},   {125, 60},  {180, 60}, {238, 60}, {267, 95}, {267, 130},
-    {267, 170}, {212, 195}, {90, 185}, {44, 180}, {44, 136}, {44, 100},
-};
 
 // The selector's arrows by option slot: left, right, up, down.
 const GameKey slotKeys[4] = {GAMEKEY_LEFT, GAMEKEY_RIGHT, GAMEKEY_UP, GAMEKEY_DOWN};

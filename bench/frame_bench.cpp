@@ -213,7 +213,7 @@ BENCHMARK(BM_SelectorBackgroundReload);
 void BM_LevelFrame(benchmark::State& state) {
     Screen screen;
     SDL_InitSubSystem(SDL_INIT_AUDIO);
-    Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024);
+    Soundplayer::OpenAudio();
     Soundplayer* soundplayer = new Soundplayer();
     // The engine's progress lines would swamp the figures.
     Trace::SetQuiet(true);
@@ -251,7 +251,7 @@ BENCHMARK(BM_LevelFrame)->Arg(0)->Arg(19);
 void BM_CreateLevel(benchmark::State& state) {
     Screen screen;
     SDL_InitSubSystem(SDL_INIT_AUDIO);
-    Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024);
+    Soundplayer::OpenAudio();
     Soundplayer* soundplayer = new Soundplayer();
     Trace::SetQuiet(true);
     const int how = static_cast<int>(state.range(0));

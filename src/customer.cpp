@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "soundplayer.h"
+#include "tablerows.h"
 #include "trace.h"
 
 namespace {
@@ -53,16 +54,8 @@ constexpr BubblePlacement bubblePlacements[BUBBLE_SIDE_COUNT] = {
     {3, 201, +22, "assets/osd/speech_bubble_right_1.bmp"},
 };
 
-constexpr bool bubbleRowsInOrder() {
-    for (int i = 0; i < BUBBLE_SIDE_COUNT; ++i) {
-        if (bubblePlacements[i].bubbleSide != i) {
-            return false;
-        }
-    }
-    return true;
-}
-
-static_assert(bubbleRowsInOrder(), "bubble rows must follow bubbleSide");
+static_assert(RowsInOrder(bubblePlacements, &BubblePlacement::bubbleSide),
+              "bubble rows must follow bubbleSide");
 
 // The longest order has five entries; the sixth icon is never needed.
 const int ORDER_ICONS_DRAWN = 5;

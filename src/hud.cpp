@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "graphics.h"
+#include "tablerows.h"
 
 namespace {
 
@@ -31,16 +32,7 @@ constexpr TextPlace textPlaces[HUD_TEXT_COUNT] = {
     {HUD_TEXT_GOAL, 255, 213, 240, 240, 240, nullptr},
 };
 
-constexpr bool textRowsInOrder() {
-    for (int i = 0; i < HUD_TEXT_COUNT; ++i) {
-        if (textPlaces[i].which != i) {
-            return false;
-        }
-    }
-    return true;
-}
-
-static_assert(textRowsInOrder(), "text rows must follow the texts");
+static_assert(RowsInOrder(textPlaces, &TextPlace::which), "text rows must follow the texts");
 
 void formatNumber(HudText which, int value) {
     snprintf(hudTexts[which], Hud::TEXT_SIZE, "%d", value);

@@ -13,6 +13,36 @@ bool View::ToGame(int wx, int wy, int* x, int* y) const {
 
 Input::Input() = default;
 
+JoystickPush Input::PushFor(GameKey key, const Controls& controls) {
+    // The stick's full travel: up and left are its negative ends.
+    const Sint16 fullNegative = -32768;
+    const Sint16 fullPositive = 32767;
+    JoystickPush push;
+    switch (key) {
+        case GAMEKEY_SELECT:
+            push.button = controls.select;
+            break;
+        case GAMEKEY_MENU:
+            push.button = controls.menu[0];
+            break;
+        case GAMEKEY_UP:
+            push.axisY = fullNegative;
+            break;
+        case GAMEKEY_DOWN:
+            push.axisY = fullPositive;
+            break;
+        case GAMEKEY_LEFT:
+            push.axisX = fullNegative;
+            break;
+        case GAMEKEY_RIGHT:
+            push.axisX = fullPositive;
+            break;
+        default:
+            break;
+    }
+    return push;
+}
+
 Input::~Input() = default;
 
 void Input::SetControls(const Controls& newControls) {

@@ -39,6 +39,14 @@ struct Controls {
     int axisY = 1;
 };
 
+// How a joystick gives one key: a button pressed, or the stick pushed all the
+// way one side. A key no joystick gives is neither.
+struct JoystickPush {
+    int button = Controls::NO_BUTTON;
+    Sint16 axisX = 0;
+    Sint16 axisY = 0;
+};
+
 // Where the game's 320 x 240 picture lies in a larger window (a whole
 // factor, an offset), so that a pointer position maps to a game pixel.
 struct View {
@@ -61,6 +69,10 @@ class Input {
 
     Input();
     virtual ~Input();
+
+    // The other way round from reading: the push that gives key with these
+    // controls, for whatever plays the game through its joystick events.
+    static JoystickPush PushFor(GameKey key, const Controls& controls = Controls());
 
     void SetControls(const Controls& controls);
     const Controls& GetControls() const { return controls; }

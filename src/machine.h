@@ -1,10 +1,11 @@
-// What the two kinds of machine share: their two pictures, the ingredient
-// types they offer and their machine type.
+// What the two kinds of machine share: their two pictures and how they are
+// drawn and highlighted, the ingredient types they offer and their machine type.
 #ifndef DUSKLICK_MACHINE_H
 #define DUSKLICK_MACHINE_H
 
 #include <vector>
 
+#include "actor.h"
 #include "ingredient.h"
 #include "product.h"
 #include "sprite.h"
@@ -26,12 +27,16 @@ inline bool isScoopMachine(int machineType) {
     return machineType == MACHINE_TYPE_SCOOP || machineType == MACHINE_TYPE_SCOOP + 1;
 }
 
-class Machine {
+class Machine : public Actor {
   public:
-    explicit Machine(int machineType) : machineType(machineType) {}
+    Machine(SDL_Surface* pScreen, int x, int y, int actorType, int machineType)
+        : Actor(pScreen, x, y, actorType), machineType(machineType) {}
 
-    // The same operation as the actor's highlight in both machines.
-    virtual void highlight() {}
+    // The machine's picture, and over it the highlight while the cursor is
+    // on the machine; a time-based machine draws its work on top.
+    void show() override;
+    void highlight() override;
+    void dehighlight() override;
     // A copy of the offered types, in the order they were added.
     virtual std::vector<enIngredientType> getOptions() const { return options; }
     // Whether the machine can do anything with product (null: no product yet).
@@ -41,7 +46,7 @@ class Machine {
         return false;
     }
     virtual void addOption(enIngredientType type) { options.push_back(type); }
-    virtual ~Machine() {
+    ~Machine() override {
         delete pSprite;
         delete pHighlightSprite;
     }

@@ -36,8 +36,7 @@ const InstantImages* imagesOf(int machineType) {
 }  // namespace
 
 MachineInstant::MachineInstant(SDL_Surface* pScreen, int machineType, int x, int y)
-    : Actor(pScreen, x, y, ACTOR_MACHINE_INSTANT),
-      Machine(machineType),
+    : Machine(pScreen, x, y, ACTOR_MACHINE_INSTANT, machineType),
       addsAtOnce(machineType == MACHINE_TYPE_EXTRA) {
     const InstantImages* images = imagesOf(machineType);
     if (!images) {
@@ -55,43 +54,11 @@ void MachineInstant::update() {
     assert(this);
 }
 
-void MachineInstant::show() {
-    assert(this);
-    // A machine of an unknown type has no pictures to draw.
-    if (pSprite) {
-        pSprite->Draw(pScreen);
-    }
-    if (highlighted == 1 && pHighlightSprite) {
-        pHighlightSprite->Draw(pScreen);
-    }
-}
-
-void MachineInstant::highlight() {
-    assert(this);
-    highlighted = 1;
-    if (pHighlightSprite) {
-        pHighlightSprite->Show();
-    }
-}
-
-void MachineInstant::dehighlight() {
-    assert(this);
-    highlighted = 0;
-    if (pHighlightSprite) {
-        pHighlightSprite->Hide();
-    }
-}
-
 bool MachineInstant::canProcessProduct(const Product* product) {
     assert(this);
     Trace::Line("checking if machine instant can process product...");
     Trace::Format("numIngr = %d\n", static_cast<int>(options.size()));
     return anyOptionFits(product);
-}
-
-void MachineInstant::addOption(enIngredientType type) {
-    assert(this);
-    options.push_back(type);
 }
 
 const char* MachineInstant::ImagePath(int machineType, bool highlight) {

@@ -6,20 +6,16 @@
 #include "actor.h"
 #include "machine.h"
 
-class MachineInstant : public Actor, public Machine {
+class MachineInstant : public Machine {
   public:
     // (x, y) is the centre of the machine's picture. Types 4 (cover), 5
     // (topping) and 6 (extra); any other type has no pictures.
     MachineInstant(SDL_Surface* pScreen, int machineType, int x, int y);
 
     void update() override;
-    void show() override;
-    void highlight() override;
-    void dehighlight() override;
     ~MachineInstant() override;
     // True when one of the offered types may go on product next.
     bool canProcessProduct(const Product* product) override;
-    void addOption(enIngredientType type) override;
 
     // The extra machine adds its first option without opening the selector.
     bool AddsAtOnce() const { return addsAtOnce; }

@@ -41,7 +41,7 @@ const TimeBasedImages* imagesOf(int machineType) {
 }  // namespace
 
 MachineTimeBased::MachineTimeBased(SDL_Surface* pScreen, int machineType, int x, int y)
-    : Actor(pScreen, x, y, ACTOR_MACHINE_TIME_BASED), Machine(machineType) {
+    : Machine(pScreen, x, y, ACTOR_MACHINE_TIME_BASED, machineType) {
     const TimeBasedImages* images = imagesOf(machineType);
     int barX = x;
     if (images) {
@@ -84,32 +84,10 @@ void MachineTimeBased::update() {
 }
 
 void MachineTimeBased::show() {
-    assert(this);
-    if (pSprite) {
-        pSprite->Draw(pScreen);
-    }
-    if (highlighted == 1 && pHighlightSprite) {
-        pHighlightSprite->Draw(pScreen);
-    }
+    Machine::show();
     pProgressbar->Draw();
     for (Sprite* shape : pShapes) {
         shape->Draw(pScreen);
-    }
-}
-
-void MachineTimeBased::highlight() {
-    assert(this);
-    highlighted = 1;
-    if (pHighlightSprite) {
-        pHighlightSprite->Show();
-    }
-}
-
-void MachineTimeBased::dehighlight() {
-    assert(this);
-    highlighted = 0;
-    if (pHighlightSprite) {
-        pHighlightSprite->Hide();
     }
 }
 
@@ -117,11 +95,6 @@ bool MachineTimeBased::canProcessProduct(const Product* product) {
     assert(this);
     Trace::Line("in MachineTimeBased::canProcessProduct..");
     return anyOptionFits(product);
-}
-
-void MachineTimeBased::addOption(enIngredientType type) {
-    assert(this);
-    options.push_back(type);
 }
 
 bool MachineTimeBased::IsBusy() const {

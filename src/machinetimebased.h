@@ -15,7 +15,7 @@ class Product;
 class Progressbar;
 class Sprite;
 
-class MachineTimeBased : public Actor, public Machine {
+class MachineTimeBased : public Machine {
   public:
     // (x, y) is the centre of the machine's picture. Types 0 and 1 are cone
     // machines, 2 and 3 scoop machines.
@@ -23,12 +23,9 @@ class MachineTimeBased : public Actor, public Machine {
 
     void update() override;
     void show() override;
-    void highlight() override;
-    void dehighlight() override;
     ~MachineTimeBased() override;
     // True when one of the offered types may go on product next (null: no product yet).
     bool canProcessProduct(const Product* product) override;
-    void addOption(enIngredientType type) override;
 
     bool IsBusy() const;
     bool IsEmpty() const;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "screen.h"
+#include "tablerows.h"
 #include "trace.h"
 
 namespace {
@@ -26,16 +27,11 @@ constexpr int imageIndex(int facing, bool holding) {
     return facing * 2 + (holding ? 1 : 0);
 }
 
-constexpr bool imageRowsInOrder() {
-    for (int i = 0; i < PLAYER_IMAGE_COUNT; ++i) {
-        if (imageIndex(playerImageNames[i].facing, playerImageNames[i].holding) != i) {
-            return false;
-        }
-    }
-    return true;
-}
-
-static_assert(imageRowsInOrder(), "player picture rows must follow facing * 2 + holding");
+static_assert(RowsInOrder(playerImageNames,
+                          [](const PlayerImage& row) {
+                              return imageIndex(row.facing, row.holding);
+                          }),
+              "player picture rows must follow facing * 2 + holding");
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "sprite.h"
+#include "tablerows.h"
 #include "trace.h"
 
 namespace {
@@ -36,26 +37,9 @@ constexpr SlotPlace slotPlaces[SELECTOR_SLOT_COUNT] = {
     {SELECTOR_SLOT_DOWN, 160, 166},
 };
 
-constexpr bool backgroundRowsInOrder() {
-    for (int i = 0; i < SELECTOR_DIRECTION_COUNT; ++i) {
-        if (backgroundPictures[i].direction != i) {
-            return false;
-        }
-    }
-    return true;
-}
-
-constexpr bool slotRowsInOrder() {
-    for (int i = 0; i < SELECTOR_SLOT_COUNT; ++i) {
-        if (slotPlaces[i].slot != i) {
-            return false;
-        }
-    }
-    return true;
-}
-
-static_assert(backgroundRowsInOrder(), "background rows must follow the directions");
-static_assert(slotRowsInOrder(), "slot rows must follow the slots");
+static_assert(RowsInOrder(backgroundPictures, &BackgroundPicture::direction),
+              "background rows must follow the directions");
+static_assert(RowsInOrder(slotPlaces, &SlotPlace::slot), "slot rows must follow the slots");
 
 }  // namespace
 

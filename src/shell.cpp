@@ -26,6 +26,7 @@
 #include "popup.h"
 #include "scaler.h"
 #include "soundplayer.h"
+#include "tablerows.h"
 #include "trace.h"
 
 const char* const Shell::SPLASH_PATH = "./assets/bg/splash.png";
@@ -46,20 +47,8 @@ constexpr ShellPictureFile shellPictureFiles[SHELL_PICTURE_COUNT] = {
     {SHELL_PICTURE_LEVEL_SIGN, "./assets/osd/intro_levelsign.bmp"},
 };
 
-constexpr bool pictureRowsInOrder() {
-    for (int i = 0; i < SHELL_PICTURE_COUNT; ++i) {
-        if (shellPictureFiles[i].picture != i) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(pictureRowsInOrder(), "picture table rows must follow ShellPicture");
-
-const int AUDIO_RATE = 22050;
-const Uint16 AUDIO_FORMAT = AUDIO_S16LSB;
-const int AUDIO_CHANNELS = 1;
-const int AUDIO_BUFFER = 1024;
+static_assert(RowsInOrder(shellPictureFiles, &ShellPictureFile::picture),
+              "picture table rows must follow ShellPicture");
 
 // The signal that asked the game to stop (SIGTERM, SIGINT), or 0.
 volatile sig_atomic_t stopSignal = 0;
@@ -260,7 +249,7 @@ int Shell::Startup() {
 
     // Without a sound device (no card, a busy device, a broken sound server)
     // the game plays on in silence, as it does without any other missing part.
-    if (Mix_OpenAudio(AUDIO_RATE, AUDIO_FORMAT, AUDIO_CHANNELS, AUDIO_BUFFER) < 0) {
+    if (Soundplayer::OpenAudio() < 0) {
         fprintf(stderr, "Unable to initialize audio: %s (playing without sound)\n", SDL_GetError());
     } else {
         audioOpen = true;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "SDL.h"
+#include "tablerows.h"
 
 namespace {
 
@@ -46,26 +47,10 @@ constexpr MusicFile musicFiles[MUSIC_COUNT] = {
     {MUSIC_LOST, "./assets/sfx/music_world0.mp3"},
 };
 
-constexpr bool effectRowsInOrder() {
-    for (int i = 0; i < SFX_COUNT; ++i) {
-        if (effectFiles[i].id != i) {
-            return false;
-        }
-    }
-    return true;
-}
-
-constexpr bool musicRowsInOrder() {
-    for (int i = 0; i < MUSIC_COUNT; ++i) {
-        if (musicFiles[i].slot != i) {
-            return false;
-        }
-    }
-    return true;
-}
-
-static_assert(effectRowsInOrder(), "effect table rows must follow the effect ids");
-static_assert(musicRowsInOrder(), "music table rows must follow the music slots");
+static_assert(RowsInOrder(effectFiles, &EffectFile::id),
+              "effect table rows must follow the effect ids");
+static_assert(RowsInOrder(musicFiles, &MusicFile::slot),
+              "music table rows must follow the music slots");
 
 const int VOLUME_MIN = 0;
 const int VOLUME_MAX = MIX_MAX_VOLUME;
@@ -74,6 +59,10 @@ Mix_Chunk* effects[SFX_COUNT] = {};
 Mix_Music* music = nullptr;
 
 }  // namespace
+
+int Soundplayer::OpenAudio() {
+    return Mix_OpenAudio(AUDIO_RATE, AUDIO_FORMAT, AUDIO_CHANNELS, AUDIO_BUFFER);
+}
 
 Soundplayer::Soundplayer(int startVolume) {
     volume = startVolume < VOLUME_MIN   ? VOLUME_MIN

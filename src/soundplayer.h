@@ -39,6 +39,17 @@ class Soundplayer {
   public:
     static constexpr int VOLUME_START = 64;
 
+    // The audio device as the game opens it. Every effect and track is made
+    // in this format (tools/sndgen.cpp, tools/make_sounds.sh), so the mixer
+    // never has to convert one.
+    static constexpr int AUDIO_RATE = 22050;
+    static constexpr Uint16 AUDIO_FORMAT = AUDIO_S16LSB;
+    static constexpr int AUDIO_CHANNELS = 1;
+    static constexpr int AUDIO_BUFFER = 1024;
+
+    // Opens the audio device in that format: Mix_OpenAudio's result, 0 when it opened.
+    static int OpenAudio();
+
     // Loads every effect and starts the intro music, looping, at the given
     // volume (a saved setting) from its first sample.
     explicit Soundplayer(int startVolume = VOLUME_START);

@@ -350,10 +350,11 @@ TEST_F(AssetsTest, EveryEffectIsShortMono22050Hz16Bit) {
         Uint8* samples = nullptr;
         Uint32 length = 0;
         ASSERT_NE(SDL_LoadWAV(path, &audio, &samples, &length), nullptr) << path;
-        EXPECT_EQ(audio.freq, 22050) << path;
-        EXPECT_EQ(audio.channels, 1) << path;
-        EXPECT_EQ(audio.format, AUDIO_S16LSB) << path;
-        const double seconds = length / 2.0 / 22050.0;
+        // The mixer's own format: nothing is converted while the game plays.
+        EXPECT_EQ(audio.freq, Soundplayer::AUDIO_RATE) << path;
+        EXPECT_EQ(audio.channels, Soundplayer::AUDIO_CHANNELS) << path;
+        EXPECT_EQ(audio.format, Soundplayer::AUDIO_FORMAT) << path;
+        const double seconds = length / 2.0 / Soundplayer::AUDIO_RATE;
         EXPECT_GT(seconds, 0.03) << path;
         EXPECT_LT(seconds, 3.0) << path;
         // No clipping: the loudest sample stays below full scale.
@@ -371,7 +372,7 @@ TEST_F(AssetsTest, EveryEffectIsShortMono22050Hz16Bit) {
 
 TEST_F(AssetsTest, EffectsAndMusicLoadInTheMixer) {
     ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0);
-    ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024), 0);
+    ASSERT_EQ(Soundplayer::OpenAudio(), 0);
     for (int id = 0; id < SFX_COUNT; ++id) {
         Mix_Chunk* chunk = Mix_LoadWAV(Soundplayer::EffectPath(id));
         EXPECT_NE(chunk, nullptr) << Soundplayer::EffectPath(id);
@@ -434,6 +435,9 @@ Mp3Facts ReadMp3(const std::string& path) {
 }
 
 TEST_F(AssetsTest, MusicIsAMinuteOrMoreOfMono22050HzMp3) {
+    // ReadMp3 knows MPEG-2's 22050 Hz frames only: the mixer must run at that rate.
+    static_assert(Soundplayer::AUDIO_RATE == 22050 && Soundplayer::AUDIO_CHANNELS == 1,
+                  "the music is checked against 22050 Hz mono");
     for (int slot = 0; slot < MUSIC_COUNT; ++slot) {
         const Mp3Facts facts = ReadMp3(Soundplayer::MusicPath(slot));
         EXPECT_GE(facts.seconds, 60.0) << Soundplayer::MusicPath(slot);

@@ -239,4 +239,30 @@ TEST_F(AutoplayerTest, PickUsesTheFingerWhenTheStickCannotFireTwice) {
     EXPECT_EQ(cone->PeekProduct()->GetList(), std::vector<enIngredientType>{INGREDIENT_CONE_1});
 }
 
+// The hands' readiness agrees with the game's reading of the stick: from
+// wherever the stick is held (the middle, the re-arm line, past the fire
+// line or all the way over), a direction is ready exactly when the game
+// would fire its full push.
+TEST(AutoplayerStick, ReadyIsWhatTheGameWouldFire) {
+    const Sint16 held[] = {-32768, -Input::AXIS_FIRE - 1, -Input::AXIS_REARM,
+                           0,      Input::AXIS_REARM,     Input::AXIS_FIRE + 1,
+                           32767};
+    for (Sint16 x : held) {
+        for (Sint16 y : held) {
+            bool ready[GAMEKEY_RIGHT + 1];
+            Autoplayer::StickReady(x, y, ready);
+            EXPECT_TRUE(ready[GAMEKEY_NONE]);
+            for (GameKey key : {GAMEKEY_UP, GAMEKEY_DOWN, GAMEKEY_LEFT, GAMEKEY_RIGHT}) {
+                Input input;
+                input.BeginFrame();
+                input.HandleAxes(x, y);
+                const JoystickPush push = Input::PushFor(key);
+                input.BeginFrame();
+                input.HandleAxes(push.axisX, push.axisY);
+                EXPECT_EQ(input.Key() == key, ready[key]) << key << " from " << x << ", " << y;
+            }
+        }
+    }
+}
+
 }  // namespace

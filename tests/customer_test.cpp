@@ -61,8 +61,8 @@ void WriteWav(const std::string& path) {
     u32(16);
     u16(1);  // PCM
     u16(1);  // mono
-    u32(22050);
-    u32(22050 * 2);
+    u32(Soundplayer::AUDIO_RATE);
+    u32(Soundplayer::AUDIO_RATE * 2);
     u16(2);
     u16(16);
     out.write("data", 4);
@@ -114,7 +114,7 @@ class CustomerTest : public ::testing::Test {
         }
 
         ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
-        ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024), 0) << SDL_GetError();
+        ASSERT_EQ(Soundplayer::OpenAudio(), 0) << SDL_GetError();
         SDL_PauseAudio(1);
         // The effects a customer never plays and the music are not here.
         testing::internal::CaptureStderr();

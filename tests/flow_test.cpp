@@ -14,6 +14,7 @@
 
 #include "gamescene.h"
 #include "graphics.h"
+#include "input.h"
 #include "leveldata.h"
 #include "machinetimebased.h"
 #include "options.h"
@@ -52,28 +53,9 @@ class FlowTest : public ::testing::Test {
     // optionally, a tap at (x, y).
     void Frame(GameKey key = GAMEKEY_NONE, int x = -1, int y = -1) {
         shell.BeginInput();
-        Sint16 axisX = 0, axisY = 0;
-        switch (key) {
-            case GAMEKEY_SELECT:
-                Feed(Button(2));
-                break;
-            case GAMEKEY_MENU:
-                Feed(Button(1));
-                break;
-            case GAMEKEY_UP:
-                axisY = -32768;
-                break;
-            case GAMEKEY_DOWN:
-                axisY = 32767;
-                break;
-            case GAMEKEY_LEFT:
-                axisX = -32768;
-                break;
-            case GAMEKEY_RIGHT:
-                axisX = 32767;
-                break;
-            default:
-                break;
+        const JoystickPush push = Input::PushFor(key);
+        if (push.button != Controls::NO_BUTTON) {
+            Feed(Button(static_cast<Uint8>(push.button)));
         }
         if (x >= 0) {
             SDL_Event event = {};
@@ -88,7 +70,7 @@ class FlowTest : public ::testing::Test {
             event.type = SDL_MOUSEBUTTONUP;
             Feed(event);
         }
-        shell.HandleStick(axisX, axisY);
+        shell.HandleStick(push.axisX, push.axisY);
         shell.FinishFrame();
         // Let the stick come back to the middle, so the next push fires again.
         shell.BeginInput();

@@ -7,6 +7,7 @@
 #include "hud.h"
 #include "machineinstant.h"
 #include "machinetimebased.h"
+#include "placetouch.h"
 #include "player.h"
 #include "product.h"
 #include "randomseed.h"
@@ -18,12 +19,6 @@
 using namespace testsupport;
 
 namespace {
-
-// A touch inside each place's box.
-const int placeTouch[placesCount][2] = {
-    {70, 60},   {125, 60},  {180, 60}, {238, 60}, {267, 95}, {267, 130},
-    {267, 170}, {212, 195}, {90, 185}, {44, 180}, {44, 136}, {44, 100},
-};
 
 // Each reseed takes the next number: customers come to different places, and
 // a run is the same every time.

@@ -317,6 +317,29 @@ TEST(InputButtons, APadsOwnButtonsFromTheSettings) {
     }
 }
 
+TEST(InputButtons, EveryKeysPushReadsBackAsThatKey) {
+    Controls pad;
+    pad.select = 0;
+    pad.menu[0] = 7;
+    for (const Controls& controls : {Controls(), pad}) {
+        for (GameKey key : {GAMEKEY_NONE, GAMEKEY_UP, GAMEKEY_DOWN, GAMEKEY_LEFT, GAMEKEY_RIGHT,
+                            GAMEKEY_MENU, GAMEKEY_SELECT}) {
+            const JoystickPush push = Input::PushFor(key, controls);
+            // A button or the stick, never both.
+            EXPECT_TRUE(push.button == Controls::NO_BUTTON || (push.axisX == 0 && push.axisY == 0))
+                << key;
+            Input input;
+            input.SetControls(controls);
+            input.BeginFrame();
+            if (push.button != Controls::NO_BUTTON) {
+                input.HandleEvent(JoyButton(static_cast<Uint8>(push.button)));
+            }
+            input.HandleAxes(push.axisX, push.axisY);
+            EXPECT_EQ(input.Key(), key) << "select " << controls.select;
+        }
+    }
+}
+
 TEST(InputTouch, TheRightButtonIsTheMenuButton) {
     Input input;
     input.BeginFrame();

@@ -102,24 +102,12 @@ class MachineInstantTest : public ::testing::Test {
     std::string log;
 };
 
-TEST_F(MachineInstantTest, PicturePaths) {
-    struct Case {
-        int machineType;
-        const char* picture;
-        const char* highlight;
-    };
-    const Case cases[] = {
-        {4, "assets/osd/machine_3_0.bmp", "assets/osd/machine_3_highlight.bmp"},
-        {5, "assets/osd/machine_4_0.bmp", "assets/osd/machine_4_highlight.bmp"},
-        {6, "assets/osd/machine5.bmp", "assets/osd/machine5_highlight.bmp"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_STREQ(MachineInstant::ImagePath(c.machineType, false), c.picture);
-        EXPECT_STREQ(MachineInstant::ImagePath(c.machineType, true), c.highlight);
-    }
-    for (int type : {-1, 0, 1, 2, 3, 7}) {
-        EXPECT_EQ(MachineInstant::ImagePath(type, false), nullptr) << type;
-        EXPECT_EQ(MachineInstant::ImagePath(type, true), nullptr) << type;
+// Which files they are, and that they load, the asset test checks.
+TEST_F(MachineInstantTest, OnlyTheCoverToppingAndExtraMachinesHavePictures) {
+    for (int type = -1; type <= 7; ++type) {
+        const bool instant = type >= MACHINE_TYPE_COVER && type <= MACHINE_TYPE_EXTRA;
+        EXPECT_EQ(MachineInstant::ImagePath(type, false) != nullptr, instant) << type;
+        EXPECT_EQ(MachineInstant::ImagePath(type, true) != nullptr, instant) << type;
     }
 }
 

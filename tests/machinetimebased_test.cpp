@@ -596,21 +596,16 @@ TEST_F(MachineTimeBasedTest, HighlightThroughTheMachineBase) {
     EXPECT_TRUE(asMachine->canProcessProduct(&cone));
 }
 
-TEST_F(MachineTimeBasedTest, PicturePaths) {
-    struct Case {
-        int machineType;
-        const char* picture;
-        const char* highlight;
-    };
-    const Case cases[] = {
-        {0, "assets/osd/machine_1_0.bmp", "assets/osd/machine_1_highlight.bmp"},
-        {1, "assets/osd/machine_1_0.bmp", "assets/osd/machine_1_highlight.bmp"},
-        {2, "assets/osd/machine_2_0.bmp", "assets/osd/machine_2_highlight.bmp"},
-        {3, "assets/osd/machine_2_0.bmp", "assets/osd/machine_2_highlight.bmp"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_STREQ(MachineTimeBased::ImagePath(c.machineType, false), c.picture);
-        EXPECT_STREQ(MachineTimeBased::ImagePath(c.machineType, true), c.highlight);
+// Which files they are, and that they load, the asset test checks.
+TEST_F(MachineTimeBasedTest, TypesOneAndThreeLookLikeZeroAndTwo) {
+    for (bool highlight : {false, true}) {
+        const char* cone = MachineTimeBased::ImagePath(MACHINE_TYPE_CONE, highlight);
+        const char* scoop = MachineTimeBased::ImagePath(MACHINE_TYPE_SCOOP, highlight);
+        ASSERT_NE(cone, nullptr);
+        ASSERT_NE(scoop, nullptr);
+        EXPECT_STRNE(cone, scoop);
+        EXPECT_STREQ(MachineTimeBased::ImagePath(1, highlight), cone);
+        EXPECT_STREQ(MachineTimeBased::ImagePath(3, highlight), scoop);
     }
     for (int type : {-1, 4, 5, 6, 7}) {
         EXPECT_EQ(MachineTimeBased::ImagePath(type, false), nullptr) << type;

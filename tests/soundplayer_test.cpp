@@ -13,7 +13,7 @@ class SoundplayerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
-        ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024), 0) << SDL_GetError();
+        ASSERT_EQ(Soundplayer::OpenAudio(), 0) << SDL_GetError();
     }
     void TearDown() override {
         Mix_CloseAudio();
@@ -22,6 +22,16 @@ class SoundplayerTest : public ::testing::Test {
     static int ChunkVolume(int id) { return Mix_VolumeChunk(Soundplayer::Effect(id), -1); }
     static int MusicVolume() { return Mix_VolumeMusic(-1); }
 };
+
+TEST_F(SoundplayerTest, TheDeviceRunsInTheFormatTheSoundsAreMadeIn) {
+    int rate = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    ASSERT_NE(Mix_QuerySpec(&rate, &format, &channels), 0);
+    EXPECT_EQ(rate, Soundplayer::AUDIO_RATE);
+    EXPECT_EQ(format, Soundplayer::AUDIO_FORMAT);
+    EXPECT_EQ(channels, Soundplayer::AUDIO_CHANNELS);
+}
 
 TEST_F(SoundplayerTest, LoadsEveryEffectAndStartsTheIntroMusicAtHalfVolume) {
     ScopedChdir inBuild(BuildDir());

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "picturecache.h"
+#include "soundplayer.h"
 #include "trace.h"
 
 namespace fs = std::filesystem;
@@ -92,7 +93,7 @@ void OpenGameDevices(SDL_Surface** screen) {
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO), 0) << SDL_GetError();
     *screen = SDL_SetVideoMode(320, 240, 16, 0);
     ASSERT_NE(*screen, nullptr) << SDL_GetError();
-    ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024), 0) << Mix_GetError();
+    ASSERT_EQ(Soundplayer::OpenAudio(), 0) << Mix_GetError();
 }
 
 void WriteBmp(const std::string& path, int w, int h,

@@ -63,8 +63,8 @@ class ScopedScreen {
     SDL_Surface* screen;
 };
 
-// Starts SDL's video and audio, opens the game's screen and its mixer
-// (22050 Hz mono), as the shell does, for tests that run the whole scene.
+// Starts SDL's video and audio, opens the game's screen and its mixer, as
+// the shell does, for tests that run the whole scene.
 // Fails the test (fatally) when a device cannot be opened.
 void OpenGameDevices(SDL_Surface** screen);
 

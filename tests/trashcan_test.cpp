@@ -56,11 +56,6 @@ class TrashcanTest : public ::testing::Test {
     ScopedChdir there{dir.Path()};
 };
 
-TEST_F(TrashcanTest, PicturePaths) {
-    EXPECT_STREQ(Trashcan::ImagePath(false), "assets/osd/machine6.bmp");
-    EXPECT_STREQ(Trashcan::ImagePath(true), "assets/osd/machine6_highlight.bmp");
-}
-
 TEST_F(TrashcanTest, NewBinIsAnActorOfTypeThreeDrawnWithoutItsHighlight) {
     Trashcan bin(Screen(), PLACE_X, PLACE_Y);
     EXPECT_EQ(bin.GetActorType(), ACTOR_TRASHCAN);

@@ -32,20 +32,8 @@
 
 namespace {
 
-// A finger on a customer goes to the middle of the figure, not its feet.
-const int CUSTOMER_TOUCH_RAISE = 20;
-
 const GameKey slotKeys[SELECTOR_SLOT_COUNT] = {GAMEKEY_LEFT, GAMEKEY_RIGHT, GAMEKEY_UP,
                                                GAMEKEY_DOWN};
-
-int placeIndex(const Place* place) {
-    for (int i = 0; i < placesCount; ++i) {
-        if (scene::GetPlace(i) == place) {
-            return i;
-        }
-    }
-    return -1;
-}
 
 // The place the next key acts from: the cursor, unless its customer is
 // walking away, which sends the cursor home before the key is seen.
@@ -57,7 +45,7 @@ int effectiveCursor() {
     if (place->pActor && place->pActor->IsLeaving()) {
         return HOME_PLACE;
     }
-    return placeIndex(place);
+    return Autoplayer::PlaceIndex(place);
 }
 
 }  // namespace
@@ -77,6 +65,23 @@ void Autoplayer::StartLevel() {
     trashing = false;
     intentValid = false;
     intentPlace = -1;
+}
+
+int Autoplayer::PlaceIndex(const Place* place) {
+    for (int i = 0; i < placesCount; ++i) {
+        if (scene::GetPlace(i) == place) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void Autoplayer::StickReady(Sint16 axisX, Sint16 axisY, bool stickReady[GAMEKEY_RIGHT + 1]) {
+    stickReady[GAMEKEY_NONE] = true;
+    stickReady[GAMEKEY_LEFT] = axisX >= -Input::AXIS_REARM;
+    stickReady[GAMEKEY_RIGHT] = axisX <= Input::AXIS_REARM;
+    stickReady[GAMEKEY_UP] = axisY >= -Input::AXIS_REARM;
+    stickReady[GAMEKEY_DOWN] = axisY <= Input::AXIS_REARM;
 }
 
 void Autoplayer::TouchPoint(int place, int* x, int* y) {
@@ -386,7 +391,7 @@ AutoplayerMove Autoplayer::Reach(int place, const bool stickReady[], bool* acts)
             }
             for (int key = GAMEKEY_UP; key <= GAMEKEY_RIGHT; ++key) {
                 const Place* next = moveCursor(static_cast<GameKey>(key), scene::GetPlace(at));
-                const int n = next ? placeIndex(next) : -1;
+                const int n = next ? PlaceIndex(next) : -1;
                 if (n < 0 || seen[n]) {
                     continue;
                 }
@@ -792,13 +797,7 @@ class Hands {
 
     // Whether a push would fire now: the stick must have come back to the
     // middle since the last push the same way.
-    void Ready(bool ready[GAMEKEY_RIGHT + 1]) const {
-        ready[GAMEKEY_NONE] = true;
-        ready[GAMEKEY_LEFT] = axisX >= -Input::AXIS_REARM;
-        ready[GAMEKEY_RIGHT] = axisX <= Input::AXIS_REARM;
-        ready[GAMEKEY_UP] = axisY >= -Input::AXIS_REARM;
-        ready[GAMEKEY_DOWN] = axisY <= Input::AXIS_REARM;
-    }
+    void Ready(bool ready[GAMEKEY_RIGHT + 1]) const { Autoplayer::StickReady(axisX, axisY, ready); }
 
     void Frame(const AutoplayerMove& move) {
         shell->BeginInput();
@@ -806,30 +805,10 @@ class Hands {
             Feed(SDL_JOYBUTTONUP, buttonDown);
             buttonDown = -1;
         }
-        axisX = 0;
-        axisY = 0;
-        switch (move.key) {
-            case GAMEKEY_SELECT:
-                buttonDown = 2;
-                break;
-            case GAMEKEY_MENU:
-                buttonDown = 1;
-                break;
-            case GAMEKEY_UP:
-                axisY = -32768;
-                break;
-            case GAMEKEY_DOWN:
-                axisY = 32767;
-                break;
-            case GAMEKEY_LEFT:
-                axisX = -32768;
-                break;
-            case GAMEKEY_RIGHT:
-                axisX = 32767;
-                break;
-            default:
-                break;
-        }
+        const JoystickPush push = Input::PushFor(move.key);
+        buttonDown = push.button;
+        axisX = push.axisX;
+        axisY = push.axisY;
         if (buttonDown >= 0) {
             Feed(SDL_JOYBUTTONDOWN, buttonDown);
         }

@@ -18,6 +18,7 @@
 class Machine;
 class MachineTimeBased;
 class Product;
+struct Place;
 
 // How the player reaches a place of the shop floor.
 enum AutoplayerInput {
@@ -49,6 +50,8 @@ class Autoplayer {
   public:
     // Where an item is when it is in the player's hands rather than on a place.
     static constexpr int HAND = -1;
+    // A finger on a customer goes to the middle of the figure, not its feet.
+    static constexpr int CUSTOMER_TOUCH_RAISE = 20;
 
     explicit Autoplayer(AutoplayerInput input);
     virtual ~Autoplayer();
@@ -75,6 +78,10 @@ class Autoplayer {
 
     // Where a finger touches to act on a place, from where its actor stands.
     static void TouchPoint(int place, int* x, int* y);
+    // stickReady for hands that hold the stick at (axisX, axisY).
+    static void StickReady(Sint16 axisX, Sint16 axisY, bool stickReady[GAMEKEY_RIGHT + 1]);
+    // The index of a place of the shop floor; -1 for none of them.
+    static int PlaceIndex(const Place* place);
 
   private:
     using List = std::vector<enIngredientType>;

@@ -12,6 +12,7 @@
 
 #include "SDL.h"
 #include "SDL_mixer.h"
+#include "soundplayer.h"
 
 namespace {
 
@@ -38,8 +39,10 @@ int main(int argc, char** argv) {
     }
     SDL_WM_SetCaption("bareloop", nullptr);
     Mix_Music* music = nullptr;
-    // The game's mixer: 22050 Hz, 16-bit, mono, 1024-sample buffers.
-    if (Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024) == 0 && argc > 1) {
+    // The mixer as the game opens it (its figures only: none of the game runs here).
+    if (Mix_OpenAudio(Soundplayer::AUDIO_RATE, Soundplayer::AUDIO_FORMAT,
+                      Soundplayer::AUDIO_CHANNELS, Soundplayer::AUDIO_BUFFER) == 0 &&
+        argc > 1) {
         music = Mix_LoadMUS(argv[1]);
         if (!music || Mix_PlayMusic(music, -1) < 0) {
             fprintf(stderr, "bareloop: %s: %s\n", argv[1], Mix_GetError());

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -65,8 +66,6 @@ const int STATUS_USAGE = 2;
 // report positions past its edges.
 const int OUTSIDE_WIDTH = 400;
 const int OUTSIDE_HEIGHT = 300;
-// A finger on a customer goes to the middle of the figure, not its feet.
-const int CUSTOMER_TOUCH_RAISE = 20;
 const int JOYSTICK_BUTTONS = 8;
 const int BUTTON_MENU = 1;
 const int BUTTON_SELECT = 2;
@@ -558,11 +557,7 @@ class Hands {
         AutoplayerMove moves[BRAIN_COUNT];
         if (screen == SCREEN_PLAYING) {
             bool ready[GAMEKEY_RIGHT + 1];
-            ready[GAMEKEY_NONE] = true;
-            ready[GAMEKEY_LEFT] = axisX >= -Input::AXIS_REARM;
-            ready[GAMEKEY_RIGHT] = axisX <= Input::AXIS_REARM;
-            ready[GAMEKEY_UP] = axisY >= -Input::AXIS_REARM;
-            ready[GAMEKEY_DOWN] = axisY <= Input::AXIS_REARM;
+            Autoplayer::StickReady(axisX, axisY, ready);
             for (int i = 0; i < BRAIN_COUNT; ++i) {
                 moves[i] = brains[i]->Decide(ready);
             }
@@ -848,7 +843,7 @@ class Hands {
         *x = place->x + Jitter();
         *y = place->y + Jitter();
         if (index < CUSTOMER_PLACE_COUNT) {
-            *y -= CUSTOMER_TOUCH_RAISE;
+            *y -= Autoplayer::CUSTOMER_TOUCH_RAISE;
         }
         Clamp(x, y);
     }
@@ -931,22 +926,12 @@ class Hands {
         return static_cast<Sint16>(positive ? magnitude : -magnitude);
     }
 
+    // The game's own push for the direction, not always quite as far.
     void PushDirection(GameKey key) {
-        axisX = axisY = 0;
-        switch (key) {
-            case GAMEKEY_LEFT:
-                axisX = Deflect(false);
-                break;
-            case GAMEKEY_RIGHT:
-                axisX = Deflect(true);
-                break;
-            case GAMEKEY_UP:
-                axisY = Deflect(false);
-                break;
-            default:
-                axisY = Deflect(true);
-                break;
-        }
+        const JoystickPush push = Input::PushFor(key);
+        assert(push.axisX != 0 || push.axisY != 0);
+        axisX = push.axisX == 0 ? 0 : Deflect(push.axisX > 0);
+        axisY = push.axisY == 0 ? 0 : Deflect(push.axisY > 0);
     }
 
     // Near where the stick re-arms or fires, on either side of the line.
@@ -1308,15 +1293,6 @@ struct Violation {
     std::string detail;
 };
 
-int placeIndex(const Place* place) {
-    for (int i = 0; i < placesCount; ++i) {
-        if (scene::GetPlace(i) == place) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 const char* actorName(const Actor* actor) {
     if (!actor) {
         return "nothing";
@@ -1400,14 +1376,15 @@ class SceneChecker {
         const Actor* actor = cursor->pActor;
         if (!actor) {
             v.invariant = "(c) the cursor is on a place with an actor";
-            v.detail = "the cursor is on " + PlaceName(placeIndex(cursor)) + ", which is empty";
+            v.detail = "the cursor is on " + PlaceName(Autoplayer::PlaceIndex(cursor)) +
+                       ", which is empty";
             return v;
         }
         if (actor->IsLeaving()) {
             // A customer may turn to go under the cursor; the next frame sends it home.
             if (fullFrame && actor == leavingAtCursor) {
                 v.invariant = "(c) the cursor is on a place with an actor";
-                v.detail = "the cursor stayed on " + PlaceName(placeIndex(cursor)) +
+                v.detail = "the cursor stayed on " + PlaceName(Autoplayer::PlaceIndex(cursor)) +
                            " for a whole frame after its customer began to leave";
                 return v;
             }
@@ -1430,7 +1407,7 @@ class SceneChecker {
         if (type != ACTOR_MACHINE_TIME_BASED && type != ACTOR_MACHINE_INSTANT) {
             v.invariant = "(b) the selector holds what its machine calls for";
             v.detail = std::string("the selector is open while the cursor is on ") +
-                       actorName(actor) + " at " + PlaceName(placeIndex(cursor));
+                       actorName(actor) + " at " + PlaceName(Autoplayer::PlaceIndex(cursor));
             return v;
         }
         const auto* timeBased = dynamic_cast<const MachineTimeBased*>(actor);
@@ -1438,11 +1415,11 @@ class SceneChecker {
         if (cone && shown) {
             v.invariant = "(b) the selector holds what its machine calls for";
             v.detail = "the selector is open on the cone machine at " +
-                       PlaceName(placeIndex(cursor)) + " but holds a product";
+                       PlaceName(Autoplayer::PlaceIndex(cursor)) + " but holds a product";
         } else if (!cone && !shown) {
             v.invariant = "(b) the selector holds what its machine calls for";
             v.detail = std::string("the selector is open on ") + actorName(actor) + " at " +
-                       PlaceName(placeIndex(cursor)) + " but holds no product";
+                       PlaceName(Autoplayer::PlaceIndex(cursor)) + " but holds no product";
         }
         return v;
     }
@@ -1660,7 +1637,7 @@ class Run {
                 }
                 money = getMoney();
                 mix(&digest, scene::GetFrameCounter());
-                mix(&digest, placeIndex(scene::GetCurrentPlace()));
+                mix(&digest, Autoplayer::PlaceIndex(scene::GetCurrentPlace()));
                 mix(&digest, open);
                 mix(&digest, money);
             }
@@ -1698,7 +1675,7 @@ class Run {
         fprintf(stderr,
                 "randomplayer:   level %d (start-level number %d), level frame %d, cursor on "
                 "place %d (%s), selector %s\n",
-                level + 1, level, scene::GetFrameCounter(), placeIndex(cursor),
+                level + 1, level, scene::GetFrameCounter(), Autoplayer::PlaceIndex(cursor),
                 actorName(cursor ? cursor->pActor : nullptr),
                 scene::IsSelectorVisible() ? "open" : "closed");
         fprintf(stderr, "randomplayer:   the last frames' input:\n");

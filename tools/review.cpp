@@ -20,6 +20,7 @@
 #include "hud.h"
 #include "leveldata.h"
 #include "machinetimebased.h"
+#include "placetouch.h"
 #include "player.h"
 #include "popup.h"
 #include "product.h"
@@ -32,12 +33,6 @@
 #include "trace.h"
 
 namespace {
-
-// A touch inside each place's box, as a player would tap it.
-const int placeTouch[placesCount][2] = {
-    {70, 60},   {125, 60},  {180, 60}, {238, 60}, {267, 95}, {267, 130},
-    {267, 170}, {212, 195}, {90, 185}, {44, 180}, {44, 136}, {44, 100},
-};
 
 unsigned int seedCounter = 0;
 unsigned int countingSeed() {
@@ -579,7 +574,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     SDL_Surface* screen = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP, 0);
-    if (!screen || Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024) != 0) {
+    if (!screen || Soundplayer::OpenAudio() != 0) {
         fprintf(stderr, "review: no screen or audio: %s\n", SDL_GetError());
         SDL_Quit();
         return 1;

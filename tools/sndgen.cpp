@@ -33,6 +33,9 @@
 
 namespace {
 
+// The game's mixer rate (Soundplayer::AUDIO_RATE). sndgen stays free of SDL
+// so that a cross build can run it on the building machine; the asset test
+// holds every effect to the mixer's format.
 const int kRate = 22050;
 const double kPi = 3.14159265358979323846;
 const double kLn2 = 0.69314718055994530942;

@@ -1,0 +1,30 @@
+#include "machine.h"
+
+#include <cassert>
+
+void Machine::show() {
+    assert(this);
+    // A machine of an unknown type has no pictures to draw.
+    if (pSprite) {
+        pSprite->Draw(pScreen);
+    }
+    if (highlighted == 1 && pHighlightSprite) {
+        pHighlightSprite->Draw(pScreen);
+    }
+}
+
+void Machine::highlight() {
+    assert(this);
+    highlighted = 1;
+    if (pHighlightSprite) {
+        pHighlightSprite->Show();
+    }
+}
+
+void Machine::dehighlight() {
+    assert(this);
+    highlighted = 0;
+    if (pHighlightSprite) {
+        pHighlightSprite->Hide();
+    }
+}
