@@ -319,53 +319,60 @@ void useTrashcan() {
     }
 }
 
+// At an instant machine the chosen ingredient goes on at once and the
+// product back into the player's hands.
+void chooseAtInstant() {
+    Product* product = pSelector->GetProduct();
+    product->AddIngredient(selectedIngredient);
+    pPlayer->GiveProduct(product);
+    soundplayer->PlaySound(SFX_PRODUCT_COOKED1);
+    closeSelector();
+}
+
+// At a time-based machine the choice starts its work; a double cone in a
+// scoop machine takes two choices, the first only previewed.
+void chooseAtTimeBased(MachineTimeBased* machine) {
+    if (isScoopMachine(machine->GetMachineType())) {
+        const Product* held = pSelector->PeekProduct();
+        const std::vector<enIngredientType> list =
+            held ? held->GetList() : std::vector<enIngredientType>();
+        const enIngredientType last = list.empty() ? NO_INGREDIENT : list.back();
+        Trace::Line(
+            "machinetype 1 (scoop machine)...\nChecking if selectedIngredient2 not "
+            "null...");
+        if (GetScoopCapacity(last) == 2) {
+            if (selectedIngredient2 == NO_INGREDIENT) {
+                Trace::Line("selectedIngredient2 IS null...");
+                selectedIngredient2 = selectedIngredient;
+                pSelector->PreviewIngredient(selectedIngredient);
+                return;
+            }
+            Trace::Line("selectedIngredient2 NOT null...");
+            machine->GiveProduct(pSelector->GetProduct());
+            machine->startProcessTwoIngredients(selectedIngredient, selectedIngredient2);
+            closeSelector();
+            return;
+        }
+    }
+    Trace::Line("giving product to machine...");
+    machine->GiveProduct(pSelector->GetProduct());
+    machine->startProcessProduct(selectedIngredient);
+    soundplayer->PlaySound(SFX_MACHINE_ACTIVATED);
+    closeSelector();
+}
+
 void chooseInSelector() {
     Trace::Line("selected ingredient in selector not null...");
     Trace::Format("Ingredient type: %d \n", static_cast<int>(selectedIngredient));
     Actor* actor = currentActor();
     assert(actor);
     switch (actor->GetActorType()) {
-        case ACTOR_MACHINE_INSTANT: {
-            Product* product = pSelector->GetProduct();
-            product->AddIngredient(selectedIngredient);
-            pPlayer->GiveProduct(product);
-            soundplayer->PlaySound(SFX_PRODUCT_COOKED1);
-            closeSelector();
+        case ACTOR_MACHINE_INSTANT:
+            chooseAtInstant();
             return;
-        }
-        case ACTOR_MACHINE_TIME_BASED: {
-            auto* machine = static_cast<MachineTimeBased*>(actor);
-            const int type = machine->GetMachineType();
-            if (isScoopMachine(type)) {
-                const Product* held = pSelector->PeekProduct();
-                const std::vector<enIngredientType> list =
-                    held ? held->GetList() : std::vector<enIngredientType>();
-                const enIngredientType last = list.empty() ? NO_INGREDIENT : list.back();
-                Trace::Line(
-                    "machinetype 1 (scoop machine)...\nChecking if selectedIngredient2 not "
-                    "null...");
-                if (GetScoopCapacity(last) == 2) {
-                    if (selectedIngredient2 == NO_INGREDIENT) {
-                        // The first scoop of a double cone is only previewed.
-                        Trace::Line("selectedIngredient2 IS null...");
-                        selectedIngredient2 = selectedIngredient;
-                        pSelector->PreviewIngredient(selectedIngredient);
-                        return;
-                    }
-                    Trace::Line("selectedIngredient2 NOT null...");
-                    machine->GiveProduct(pSelector->GetProduct());
-                    machine->startProcessTwoIngredients(selectedIngredient, selectedIngredient2);
-                    closeSelector();
-                    return;
-                }
-            }
-            Trace::Line("giving product to machine...");
-            machine->GiveProduct(pSelector->GetProduct());
-            machine->startProcessProduct(selectedIngredient);
-            soundplayer->PlaySound(SFX_MACHINE_ACTIVATED);
-            closeSelector();
+        case ACTOR_MACHINE_TIME_BASED:
+            chooseAtTimeBased(static_cast<MachineTimeBased*>(actor));
             return;
-        }
         default:
             closeSelector();
             return;
@@ -828,8 +835,9 @@ void processMouseInput(int x, int y) {
 
 namespace {
 
-void updateActors() {
-    const LevelDef* def = Leveldata::GetLevel();
+// Finished actors leave their places (a customer's leaving shortens the
+// wait for the next); the others take their step.
+void removeFinishedAndStepTheRest() {
     for (Place* place : places) {
         Actor* actor = place->pActor;
         if (!actor) {
@@ -850,28 +858,39 @@ void updateActors() {
             cursorHome();
         }
     }
+}
+
+// A customer of a kind the level draws, on a free place at the counter, and
+// the wait before the next one.
+void letACustomerIn(const LevelDef* def) {
+    Trace::Line("now spawning a new customer...");
+    Trace::Line(
+        "going to select random place to spawn the new customer in : "
+        "....................... ");
+    srand(RandomSeed::Now());
+    Place* place = nullptr;
+    do {
+        place = places[customerPlaces[rand() % CUSTOMER_PLACE_COUNT]];
+    } while (place->pActor);
+    const int k = Leveldata::GetCustomerIndex(rand());
+    const CustomerDef* cd = Leveldata::GetCustomerFromIndex(k);
+    place->pActor = new Customer(cd->customerType, screen, soundplayer, place->x, place->y,
+                                 cd->pPatience[0], 3);
+    spawnCountdown = (def->spawnDelayMin + def->spawnDelayExtra +
+                      rand() % (def->spawnDelayMax - def->spawnDelayMin)) *
+                     FRAMES_PER_SECOND;
+    ++customerCount;
+}
+
+void updateActors() {
+    const LevelDef* def = Leveldata::GetLevel();
+    removeFinishedAndStepTheRest();
     if (spawnCountdown > 0) {
         --spawnCountdown;
     }
     if (customerCount < def->maxCustomers && spawnCountdown <= 0 &&
         gameState != GAMESTATE_CLOSING) {
-        Trace::Line("now spawning a new customer...");
-        Trace::Line(
-            "going to select random place to spawn the new customer in : "
-            "....................... ");
-        srand(RandomSeed::Now());
-        Place* place = nullptr;
-        do {
-            place = places[customerPlaces[rand() % CUSTOMER_PLACE_COUNT]];
-        } while (place->pActor);
-        const int k = Leveldata::GetCustomerIndex(rand());
-        const CustomerDef* cd = Leveldata::GetCustomerFromIndex(k);
-        place->pActor = new Customer(cd->customerType, screen, soundplayer, place->x, place->y,
-                                     cd->pPatience[0], 3);
-        spawnCountdown = (def->spawnDelayMin + def->spawnDelayExtra +
-                          rand() % (def->spawnDelayMax - def->spawnDelayMin)) *
-                         FRAMES_PER_SECOND;
-        ++customerCount;
+        letACustomerIn(def);
     }
     pPlayer->Update();
 }
