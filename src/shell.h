@@ -87,7 +87,7 @@ class Shell {
     int Startup();
     // One frame without the wait: input, the current screen, flip.
     void StepFrame();
-    // Sleeps in 1 ms steps until the next frame is due.
+    // Sleeps until the next frame is due, in one sleep.
     void WaitForNextFrame();
     // Releases what Startup made; safe to call more than once.
     void Teardown();
