@@ -189,6 +189,17 @@ void Shell::WaitUnlessStopped(Uint32 ms) {
 }
 
 int Shell::Startup() {
+    const int status = StartupToSplash();
+    if (status != 0) {
+        return status;
+    }
+    WaitUnlessStopped(timing.splashMs);
+    EndSplash();
+    WaitUnlessStopped(timing.blackMs);
+    return StartupAfterSplash();
+}
+
+int Shell::StartupToSplash() {
     srand(static_cast<unsigned>(time(nullptr)));
 
     if (!isDirectory("assets")) {
@@ -246,7 +257,10 @@ int Shell::Startup() {
     }
 
     ShowSplash();
+    return 0;
+}
 
+int Shell::StartupAfterSplash() {
     // Without a sound device (no card, a busy device, a broken sound server)
     // the game plays on in silence, as it does without any other missing part.
     if (Soundplayer::OpenAudio() < 0) {
@@ -376,13 +390,14 @@ void Shell::ShowSplash() {
     SDL_Surface* splash = loadImage(SPLASH_PATH);
     drawWhole(splash, pScreen, 0, 0);
     Present();
-    WaitUnlessStopped(timing.splashMs);
-    SDL_FillRect(pScreen, nullptr, 0);
-    Present();
-    WaitUnlessStopped(timing.blackMs);
     if (splash) {
         SDL_FreeSurface(splash);
     }
+}
+
+void Shell::EndSplash() {
+    SDL_FillRect(pScreen, nullptr, 0);
+    Present();
 }
 
 void Shell::StepFrame() {
@@ -478,6 +493,14 @@ void Shell::SaveChanges() {
 void Shell::WaitForNextFrame() {
     pacer.EndFrame(SDL_GetTicks());
     pacer.WaitForDeadline(SDL_GetTicks, SDL_Delay);
+}
+
+void Shell::EndFrame() {
+    pacer.EndFrame(SDL_GetTicks());
+}
+
+bool Shell::NextFrameDue() {
+    return !pacer.ShouldWait(SDL_GetTicks());
 }
 
 void Shell::IntroTouch() {

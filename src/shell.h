@@ -85,10 +85,22 @@ class Shell {
     // the exit status; each failure is explained on stderr. Without an audio
     // device the game plays silently.
     int Startup();
+    // Startup in its three steps, for a host that must not block while the
+    // splash is up (a browser's main loop): StartupToSplash shows the splash,
+    // EndSplash blacks it out after timing.splashMs, StartupAfterSplash does
+    // the rest after timing.blackMs. Startup is the three with those waits.
+    int StartupToSplash();
+    void EndSplash();
+    int StartupAfterSplash();
+    const Timing& GetTiming() const { return timing; }
     // One frame without the wait: input, the current screen, flip.
     void StepFrame();
     // Sleeps until the next frame is due, in one sleep.
     void WaitForNextFrame();
+    // WaitForNextFrame in two halves, for a host whose loop calls back
+    // rather than sleeps: the frame's end, and whether the next may begin.
+    void EndFrame();
+    bool NextFrameDue();
     // Releases what Startup made; safe to call more than once.
     void Teardown();
 

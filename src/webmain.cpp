@@ -1,0 +1,86 @@
+// Dusklick as a web page. The browser owns the loop and a page must never
+// block, so the shell is driven from a main-loop callback instead of
+// Shell::Run: the splash and the black screen after it stay up for their
+// times, then each callback runs a frame once the shell's 40 ms deadline has
+// come, exactly as the native loop would after its sleep.
+#include <emscripten.h>
+
+#include "SDL.h"
+#include "shell.h"
+
+namespace {
+
+enum class Phase { SPLASH, BLACK, PLAYING, ENDED };
+
+Shell* shell = nullptr;
+Phase phase = Phase::SPLASH;
+Uint32 phaseEnds = 0;
+
+// Time's up for the screen on show, wrap-safe like the frame pacer.
+bool reached(Uint32 now, Uint32 when) {
+    return static_cast<Sint32>(now - when) >= 0;
+}
+
+void end(int status) {
+    phase = Phase::ENDED;
+    shell->Teardown();
+    emscripten_cancel_main_loop();
+    EM_ASM(
+        {
+            if (Module.onGameEnded)
+                Module.onGameEnded($0);
+        },
+        status);
+}
+
+void callback() {
+    const Uint32 now = SDL_GetTicks();
+    switch (phase) {
+        case Phase::SPLASH:
+            if (reached(now, phaseEnds)) {
+                shell->EndSplash();
+                phase = Phase::BLACK;
+                phaseEnds = now + shell->GetTiming().blackMs;
+            }
+            return;
+        case Phase::BLACK:
+            if (reached(now, phaseEnds)) {
+                const int status = shell->StartupAfterSplash();
+                if (status != 0) {
+                    end(status);
+                    return;
+                }
+                phase = Phase::PLAYING;
+            }
+            return;
+        case Phase::PLAYING:
+            if (!shell->NextFrameDue()) {
+                return;
+            }
+            shell->StepFrame();
+            shell->EndFrame();
+            if (shell->QuitRequested()) {
+                end(0);
+            }
+            return;
+        case Phase::ENDED:
+            return;
+    }
+}
+
+}  // namespace
+
+int main() {
+    shell = new Shell();
+    shell->SetKeepProgress(true);
+    const int status = shell->StartupToSplash();
+    if (status != 0) {
+        shell->Teardown();
+        return status;
+    }
+    phaseEnds = SDL_GetTicks() + shell->GetTiming().splashMs;
+    // The browser calls back at its own rate; the shell's deadline decides
+    // which calls run a frame.
+    emscripten_set_main_loop(callback, 0, 0);
+    return 0;
+}

@@ -1,0 +1,101 @@
+// Where the browser's SDL 1.2 mixer does otherwise than the real one in what
+// the player hears, made good: each effect's own volume, music played once
+// when asked for once, music that stops when it is freed, and the question
+// whether a device is open. Linked into the web page only (--js-library).
+mergeInto(LibraryManager.library, {
+  Mix_QuerySpec: function(frequency, format, channels) {
+    if (!SDL.audioContext) return 0;
+    if (frequency) {{{ makeSetValue('frequency', '0', 'SDL.mixerFrequency', 'i32') }}};
+    if (format) {{{ makeSetValue('format', '0', 'SDL.mixerFormat', 'i16') }}};
+    if (channels) {{{ makeSetValue('channels', '0', 'SDL.mixerNumChannels', 'i32') }}};
+    return 1;
+  },
+
+  // The mixer's per-chunk volume, 0..128, applied whenever the chunk plays.
+  Mix_VolumeChunk: function(id, volume) {
+    var info = SDL.audios[id];
+    if (!info) return 0;
+    var old = info.chunkVolume === undefined ? 128 : info.chunkVolume;
+    if (volume >= 0) info.chunkVolume = Math.min(volume, 128);
+    return old;
+  },
+
+  Mix_PlayChannel__deps: ['Mix_VolumeChunk'],
+  Mix_PlayChannel: function(channel, id, loops) {
+    var info = SDL.audios[id];
+    if (!info) return -1;
+    if (!info.audio && !info.webAudio) return -1;
+    if (channel == -1) {
+      for (var i = SDL.channelMinimumNumber; i < SDL.numChannels; i++) {
+        if (!SDL.channels[i].audio) {
+          channel = i;
+          break;
+        }
+      }
+      if (channel == -1) return -1;  // every channel busy
+    }
+    var channelInfo = SDL.channels[channel];
+    var audio;
+    if (info.webAudio) {
+      audio = {};
+      audio.resource = info;
+      audio.paused = false;
+      audio.currentPosition = 0;
+      audio.play = function() { SDL.playWebAudio(this); };
+      audio.pause = function() { SDL.pauseWebAudio(this); };
+    } else {
+      audio = info.audio.cloneNode(true);
+      audio.numChannels = info.audio.numChannels;
+      audio.frequency = info.audio.frequency;
+    }
+    audio['onended'] = function() {
+      if (channelInfo.audio == this) { channelInfo.audio.paused = true; channelInfo.audio = null; }
+      if (SDL.channelFinished) {{{ makeDynCall('vi', 'SDL.channelFinished') }}}(channel);
+    };
+    channelInfo.audio = audio;
+    audio.loop = loops != 0;
+    var chunkVolume = info.chunkVolume === undefined ? 128 : info.chunkVolume;
+    audio.volume = channelInfo.volume * chunkVolume / 128;
+    audio.play();
+    return channel;
+  },
+  Mix_PlayChannelTimed: 'Mix_PlayChannel',
+
+  // loops: -1 for ever, n plays n times; the browser can only do once or for ever.
+  Mix_PlayMusic__deps: ['Mix_HaltMusic'],
+  Mix_PlayMusic: function(id, loops) {
+    if (SDL.music.audio && !SDL.music.audio.paused) SDL.music.audio.pause();
+    var info = SDL.audios[id];
+    if (!info) return -1;
+    var audio;
+    if (info.webAudio) {
+      audio = {};
+      audio.resource = info;
+      audio.paused = false;
+      audio.currentPosition = 0;
+      audio.play = function() { SDL.playWebAudio(this); };
+      audio.pause = function() { SDL.pauseWebAudio(this); };
+    } else if (info.audio) {
+      audio = info.audio;
+    } else {
+      return -1;
+    }
+    audio['onended'] = function() { if (SDL.music.audio == this) _Mix_HaltMusic(); };
+    audio.loop = loops < 0 || loops > 1;
+    audio.volume = SDL.music.volume;
+    SDL.music.audio = audio;
+    audio.play();
+    return 0;
+  },
+
+  // Freeing the music that plays stops it first, as the real mixer does.
+  Mix_FreeMusic__deps: ['Mix_HaltMusic'],
+  Mix_FreeMusic: function(id) {
+    var info = SDL.audios[id];
+    var playing = SDL.music.audio;
+    if (info && playing && (playing === info.audio || playing.resource === info)) {
+      _Mix_HaltMusic();
+    }
+    SDL.audios[id] = null;
+  },
+});
