@@ -1,0 +1,348 @@
+#!/usr/bin/python3
+"""End to end: the web page in Debian's Chromium, headless, driven over the
+DevTools protocol with real mouse events, beside the native game in Xvfb.
+
+tools/web-build.sh builds the page from the native build tree; the page is
+served from 127.0.0.1. The native intro and the page's intro must be the same
+pixels; Play starts a level whose picture matches the native level's outside
+the texts and the customers (who come at random); a customer's order is taken,
+made and served by clicks, each step waited for through the page's test hook
+(dusklick_test_state), never by a fixed sleep; the console stays free of
+errors. The download size and the main thread's busy time are reported.
+"""
+import argparse
+import base64
+import functools
+import gzip
+import http.server
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+
+import websocket
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "e2e"))
+from intro_e2e import (Game, Picture, Xserver, fail, intro_with,  # noqa: E402
+                       check_imagemagick, wait_for)
+
+SCREEN_INTRO = 0
+SCREEN_PLAYING = 1
+CONE_MACHINE = 10
+SCOOP_MACHINE = 5
+# Where a tap selects each place, and the selector's arrows by option slot.
+PLACE_TAP = [(70, 60), (125, 60), (180, 60), (238, 60), (267, 95), (267, 130),
+             (267, 170), (212, 195), (90, 185), (44, 180), (44, 136), (44, 100)]
+SLOT_TAP = [(137, 145), (183, 145), (160, 122), (160, 169)]
+PLAY_TAP = (60, 120)
+# The level's texts (money, clock, end of shift, goal: the browser draws them
+# with its own font engine) are compared loosely; the counter where customers
+# come is left out, because the browser's C library draws other random
+# numbers than the native one; everything else must be the same pixels.
+LEVEL_TEXTS = [(64, 209, 132, 240), (138, 184, 206, 212), (142, 211, 210, 240),
+               (251, 209, 319, 240)]
+LEVEL_TEXT_LIMIT = 0.4
+COUNTER = (0, 0, 320, 112)
+
+
+class Page:
+    """One Chromium tab over the DevTools protocol."""
+
+    def __init__(self, url, width, height):
+        self.profile = tempfile.mkdtemp(prefix="dusklick-web-chromium-")
+        self.proc = subprocess.Popen(
+            ["chromium", "--headless=new", "--no-sandbox", "--disable-gpu",
+             "--no-first-run", "--no-default-browser-check", "--remote-debugging-port=0",
+             "--user-data-dir=" + self.profile, f"--window-size={width},{height}",
+             "--autoplay-policy=no-user-gesture-required", "about:blank"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        port = None
+        deadline = time.monotonic() + 60
+        while port is None and time.monotonic() < deadline:
+            line = self.proc.stderr.readline()
+            if not line:
+                fail("Chromium ended before it listened")
+            found = re.search(r"DevTools listening on ws://127\.0\.0\.1:(\d+)/", line)
+            port = found.group(1) if found else None
+        if port is None:
+            fail("Chromium did not open its DevTools port")
+        threading.Thread(target=self.proc.stderr.read, daemon=True).start()
+        targets = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list"))
+        tab = next(t for t in targets if t["type"] == "page")
+        self.ws = websocket.create_connection(tab["webSocketDebuggerUrl"], timeout=60)
+        self.next_id = 0
+        self.errors = []
+        self.console = []
+        for domain in ("Runtime", "Log", "Page", "Performance"):
+            self.call(domain + ".enable")
+        # The window's inner size, whatever the headless browser's frame takes.
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                  deviceScaleFactor=1, mobile=False)
+        self.call("Page.navigate", url=url)
+
+    def call(self, method, **params):
+        self.next_id += 1
+        self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.ws.recv())
+            if message.get("id") == self.next_id:
+                if "error" in message:
+                    fail(f"{method}: {message['error']}")
+                return message.get("result", {})
+            self.event(message)
+
+    def event(self, message):
+        method = message.get("method")
+        params = message.get("params", {})
+        if method == "Runtime.consoleAPICalled":
+            text = " ".join(str(a.get("value", a.get("description", ""))) for a in params["args"])
+            self.console.append(text)
+            if params["type"] == "error":
+                self.errors.append("console: " + text)
+        elif method == "Runtime.exceptionThrown":
+            self.errors.append("exception: " + json.dumps(params["exceptionDetails"])[:500])
+        elif method == "Log.entryAdded" and params["entry"]["level"] == "error":
+            self.errors.append("log: " + params["entry"]["text"])
+
+    def evaluate(self, expression):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
+        if "exceptionDetails" in result:
+            fail(f"{expression}: {result['exceptionDetails']}")
+        return result["result"].get("value")
+
+    def state(self):
+        text = self.evaluate(
+            "window.Module && Module.calledRun && Module._dusklick_test_state ? "
+            "Module.UTF8ToString(Module._dusklick_test_state()) : null")
+        return json.loads(text) if text else None
+
+    def wait_state(self, what, predicate, timeout=30):
+        return wait_for(what, lambda: (lambda s: s if s and predicate(s) else None)(self.state()),
+                        timeout=timeout, interval=0.02)
+
+    def canvas_box(self):
+        return self.evaluate("(() => { const r = Module.canvas.getBoundingClientRect();"
+                             " return [r.left, r.top, r.width / 320]; })()")
+
+    def click_page(self, x, y):
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
+                      clickCount=1)
+
+    def tap(self, point):
+        """A click on game pixel (x, y), in the middle of its enlarged block."""
+        left, top, factor = self.canvas_box()
+        self.call("Input.dispatchMouseEvent", type="mouseMoved",
+                  x=left + (point[0] + 0.5) * factor, y=top + (point[1] + 0.5) * factor)
+        self.click_page(left + (point[0] + 0.5) * factor, top + (point[1] + 0.5) * factor)
+
+    def picture(self):
+        """The game's 320 x 240 picture as the canvas holds it."""
+        data = self.evaluate(
+            "(() => { const d = Module.canvas.getContext('2d').getImageData(0, 0, 320, 240).data;"
+            " let s = ''; for (let i = 0; i < d.length; i += 4)"
+            " s += String.fromCharCode(d[i], d[i + 1], d[i + 2]); return btoa(s); })()")
+        out = Picture.__new__(Picture)
+        out.width, out.height, out.pixels = 320, 240, base64.b64decode(data)
+        return out
+
+    def busy_share(self, seconds):
+        """The share of wall time the page's main thread spent on tasks."""
+        def task():
+            metrics = {m["name"]: m["value"] for m in self.call("Performance.getMetrics")["metrics"]}
+            return metrics["TaskDuration"]
+        start_task, start = task(), time.monotonic()
+        time.sleep(seconds)
+        return (task() - start_task) / (time.monotonic() - start)
+
+    def close(self):
+        try:
+            self.ws.close()
+        finally:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".data": "application/octet-stream"}
+
+    def log_message(self, *args):
+        pass
+
+
+def serve(folder):
+    handler = functools.partial(QuietHandler, directory=folder)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def compare(name, web, native, shots, loose_boxes=(), loose_limit=0.0, left_out=None):
+    """Exact outside loose_boxes and left_out; inside loose_boxes at most
+    loose_limit of the pixels differ."""
+    web.save(os.path.join(shots, f"web-{name}.ppm"))
+    native.save(os.path.join(shots, f"native-{name}.ppm"))
+    exact_bad = 0
+    loose_bad = loose_total = 0
+    for y in range(240):
+        for x in range(320):
+            if left_out and left_out[0] <= x < left_out[2] and left_out[1] <= y < left_out[3]:
+                continue
+            i = (y * 320 + x) * 3
+            same = web.pixels[i:i + 3] == native.pixels[i:i + 3]
+            if any(x0 <= x < x1 and y0 <= y < y1 for x0, y0, x1, y1 in loose_boxes):
+                loose_total += 1
+                loose_bad += not same
+            elif not same:
+                exact_bad += 1
+    share = loose_bad / loose_total if loose_total else 0.0
+    print(f"{name}: {exact_bad} pixels differ outside the texts; "
+          f"{share:.1%} inside them (limit {loose_limit:.0%})", flush=True)
+    if exact_bad:
+        fail(f"the page's {name} differs from the native one in {exact_bad} pixels "
+             f"(pictures in {shots})")
+    if share > loose_limit:
+        fail(f"the page's {name} differs from the native one in {share:.1%} of its texts "
+             f"(pictures in {shots})")
+
+
+def native_pictures(binary, assets, shots):
+    """The native intro, and the first picture of level 1 after Play."""
+    xserver = Xserver()
+    log = open(os.path.join(shots, "native.log"), "wb")
+    game = Game(binary, os.path.dirname(assets), xserver, log)
+    try:
+        game.find_window()
+        intro = game.wait_for_picture("the native intro", intro_with(
+            assets, "introbutton_play.bmp", 25, 110), timeout=20)
+        game.tap(PLAY_TAP)
+        # The level's first picture, once its backdrop has replaced the intro
+        # and two shots in a row agree on the shop floor.
+        last = [None]
+
+        def settled():
+            shot = game.screenshot()
+            steady = (shot and last[0] and shot.mismatch(intro, (0, 120, 320, 240)) > 0.3 and
+                      shot.mismatch(last[0], (0, 112, 320, 212), tolerance=0) == 0 and
+                      shot.mismatch(intro, (0, 0, 8, 240), tolerance=0) > 0.5)
+            last[0] = shot
+            return shot if steady else None
+        level = wait_for("the native level", settled, timeout=15)
+        return intro, level
+    finally:
+        game.kill()
+        log.close()
+        xserver.stop()
+
+
+def serve_an_order(page):
+    """Takes a customer's order and makes and serves it, by clicks alone."""
+    state = page.wait_state("a customer at the counter", lambda s: any(
+        not c["leaving"] and not c["ordered"] for c in s.get("customers", [])))
+    customer = next(c for c in state["customers"] if not c["leaving"] and not c["ordered"])
+    place = customer["place"]
+    page.tap(PLACE_TAP[place])
+    state = page.wait_state("the order taken", lambda s: any(
+        c["place"] == place and c["ordered"] for c in s.get("customers", [])))
+    order = next(c for c in state["customers"] if c["place"] == place)["order"]
+    print(f"order taken from place {place}: {order}", flush=True)
+    if len(order) != 2:
+        fail(f"level 1 orders a cone and a scoop, not {order}")
+
+    def make(machine, ingredient, held):
+        page.tap(PLACE_TAP[machine])
+        state = page.wait_state(f"the selector at place {machine}", lambda s: s["selector"])
+        if ingredient not in state["options"]:
+            fail(f"ingredient {ingredient} is not offered at place {machine}: {state['options']}")
+        page.tap(SLOT_TAP[state["options"].index(ingredient)])
+        page.wait_state(f"place {machine} done", lambda s: not s["selector"] and any(
+            m["place"] == machine and not m["busy"] and not m["empty"] for m in s["machines"]))
+        page.tap(PLACE_TAP[machine])
+        page.wait_state(f"{held} in the hands", lambda s: s["held"] == held)
+
+    make(CONE_MACHINE, order[0], order[:1])
+    make(SCOOP_MACHINE, order[1], order)
+    money = page.state()["money"]
+    page.tap(PLACE_TAP[place])
+    state = page.wait_state("the customer served", lambda s: s["held"] == [] and
+                            s["money"] > money)
+    print(f"served: money {money} -> {state['money']}", flush=True)
+
+
+def gzip_size(path):
+    with open(path, "rb") as f:
+        return len(gzip.compress(f.read(), 9))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True, help="the native build tree")
+    parser.add_argument("--source", default=os.path.dirname(os.path.dirname(
+        os.path.abspath(__file__))))
+    parser.add_argument("--prebuilt", action="store_true", help="use the page already in BUILD/web")
+    args = parser.parse_args()
+    check_imagemagick()
+    build = os.path.abspath(args.build)
+    assets = os.path.join(build, "assets")
+    shots = tempfile.mkdtemp(prefix="dusklick-web-e2e-")
+    started = time.monotonic()
+
+    if not args.prebuilt:
+        subprocess.run([os.path.join(args.source, "tools", "web-build.sh"), build], check=True,
+                       stdout=subprocess.DEVNULL)
+    web = os.path.join(build, "web")
+    print(f"page built in {time.monotonic() - started:.0f} s", flush=True)
+    sizes = {name: (os.path.getsize(os.path.join(web, name)), gzip_size(os.path.join(web, name)))
+             for name in ("index.html", "dusklick.js", "dusklick.wasm", "dusklick.data",
+                          "shlop.ttf")}
+    for name, (plain, packed) in sizes.items():
+        print(f"  {name}: {plain} bytes, {packed} gzipped", flush=True)
+    print(f"download: {sum(p for _, p in sizes.values())} bytes gzipped", flush=True)
+
+    native_intro, native_level = native_pictures(os.path.join(build, "dusklick"), assets, shots)
+
+    server = serve(web)
+    page = Page(f"http://127.0.0.1:{server.server_address[1]}/index.html", 700, 540)
+    try:
+        wait_for("the start button", lambda: page.evaluate(
+            "document.getElementById('start').textContent") == "Click to start", timeout=60)
+        left, top, factor = page.canvas_box()
+        if factor != 2:
+            fail(f"a 700 x 540 window shows the game at {factor} x, not 2 x")
+        page.click_page(350, 270)
+        page.wait_state("the intro", lambda s: s.get("screen") == SCREEN_INTRO, timeout=30)
+        time.sleep(0.2)  # a few frames, so the intro is drawn whole
+        compare("intro", page.picture(), native_intro, shots)
+        intro_busy = page.busy_share(3)
+
+        page.tap(PLAY_TAP)
+        page.wait_state("the level", lambda s: s.get("screen") == SCREEN_PLAYING and
+                        s.get("frame", 0) >= 1)
+        compare("level", page.picture(), native_level, shots, LEVEL_TEXTS, LEVEL_TEXT_LIMIT,
+                COUNTER)
+        serve_an_order(page)
+        level_busy = page.busy_share(3)
+        print(f"main thread busy: {intro_busy:.1%} of the time at the intro, "
+              f"{level_busy:.1%} in a level", flush=True)
+        if page.errors:
+            fail("the console shows errors:\n" + "\n".join(page.errors[:20]))
+    finally:
+        page.close()
+        server.shutdown()
+    shutil.rmtree(shots, ignore_errors=True)
+    print(f"web page plays: {time.monotonic() - started:.0f} s", flush=True)
+
+
+if __name__ == "__main__":
+    main()
