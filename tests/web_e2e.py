@@ -49,6 +49,7 @@ LEVEL_TEXTS = [(64, 209, 132, 240), (138, 184, 206, 212), (142, 211, 210, 240),
                (251, 209, 319, 240)]
 LEVEL_TEXT_LIMIT = 0.4
 COUNTER = (0, 0, 320, 112)
+PROGRESS_DIR = "/persist/data/dusklick"
 
 
 class Page:
@@ -84,6 +85,7 @@ class Page:
         # The window's inner size, whatever the headless browser's frame takes.
         self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
                   deviceScaleFactor=1, mobile=False)
+        self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
         self.call("Page.navigate", url=url)
 
     def call(self, method, **params):
@@ -141,6 +143,13 @@ class Page:
         self.call("Input.dispatchMouseEvent", type="mouseMoved",
                   x=left + (point[0] + 0.5) * factor, y=top + (point[1] + 0.5) * factor)
         self.click_page(left + (point[0] + 0.5) * factor, top + (point[1] + 0.5) * factor)
+
+    def touch(self, point):
+        """A finger's tap on game pixel (x, y), as a touch screen sends it."""
+        left, top, factor = self.canvas_box()
+        spot = {"x": left + (point[0] + 0.5) * factor, "y": top + (point[1] + 0.5) * factor}
+        self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[spot])
+        self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
     def picture(self):
         """The game's 320 x 240 picture as the canvas holds it."""
@@ -252,7 +261,7 @@ def serve_an_order(page):
         not c["leaving"] and not c["ordered"] for c in s.get("customers", [])))
     customer = next(c for c in state["customers"] if not c["leaving"] and not c["ordered"])
     place = customer["place"]
-    page.tap(PLACE_TAP[place])
+    page.touch(PLACE_TAP[place])  # a finger, this once; clicks for the rest
     state = page.wait_state("the order taken", lambda s: any(
         c["place"] == place and c["ordered"] for c in s.get("customers", [])))
     order = next(c for c in state["customers"] if c["place"] == place)["order"]
@@ -316,7 +325,11 @@ def main():
     page = Page(f"http://127.0.0.1:{server.server_address[1]}/index.html", 700, 540)
     try:
         wait_for("the start button", lambda: page.evaluate(
-            "document.getElementById('start').textContent") == "Click to start", timeout=60)
+            "(document.getElementById('start') || {}).textContent") == "Click to start", timeout=60)
+        # A broken progress file in the browser's storage: the game must set
+        # it aside and start afresh, as it does on a desktop.
+        page.evaluate(f"Module.FS.mkdirTree('{PROGRESS_DIR}'), Module.FS.writeFile("
+                      f"'{PROGRESS_DIR}/progress.txt', 'level three, please\\n')")
         left, top, factor = page.canvas_box()
         if factor != 2:
             fail(f"a 700 x 540 window shows the game at {factor} x, not 2 x")
@@ -324,6 +337,10 @@ def main():
         page.wait_state("the intro", lambda s: s.get("screen") == SCREEN_INTRO, timeout=30)
         time.sleep(0.2)  # a few frames, so the intro is drawn whole
         compare("intro", page.picture(), native_intro, shots)
+        if not page.evaluate(f"Module.FS.analyzePath('{PROGRESS_DIR}/progress.corrupt').exists"):
+            fail("the broken progress file was not set aside as progress.corrupt")
+        if not any("the file is kept as" in line for line in page.console):
+            fail("the broken progress file was not reported")
         intro_busy = page.busy_share(3)
 
         page.tap(PLAY_TAP)
@@ -337,6 +354,19 @@ def main():
               f"{level_busy:.1%} in a level", flush=True)
         if page.errors:
             fail("the console shows errors:\n" + "\n".join(page.errors[:20]))
+        # What the game set aside outlives the page: kept in IndexedDB, read
+        # back when the page loads again.
+        page.evaluate("Module.keep()")
+        wait_for("the storage written", lambda: page.evaluate("Module.kept") == "done",
+                 timeout=20)
+        page.call("Page.reload")
+        wait_for("the reloaded page", lambda: page.evaluate(
+            "(document.getElementById('start') || {}).textContent") == "Click to start", timeout=60)
+        if page.evaluate(f"Module.FS.readFile('{PROGRESS_DIR}/progress.corrupt', "
+                         "{encoding: 'utf8'})") != "level three, please\n":
+            fail("the browser's storage lost the game's files over a reload")
+        print("progress kept in the browser's storage over a reload; a broken file set aside",
+              flush=True)
     finally:
         page.close()
         server.shutdown()

@@ -26,7 +26,7 @@ printf '%s\n' "${sources[@]}" |
 
 em++ -O2 "$objects"/*.o -o "$out/dusklick.js" \
     -s INVOKE_RUN=0 -s ALLOW_MEMORY_GROWTH=1 -s ENVIRONMENT=web \
-    -s EXPORTED_RUNTIME_METHODS='["callMain","UTF8ToString"]' \
+    -s EXPORTED_RUNTIME_METHODS='["callMain","UTF8ToString","FS"]' \
     -lidbfs.js --js-library "$root/web/sdlfixes.js" \
     --use-preload-plugins --preload-file "$build/assets@/assets" \
     -s EXPORTED_FUNCTIONS='["_main"]' \

@@ -15,9 +15,13 @@ Module['preRun'].push(function() {
     removeRunDependency('persist');
   });
 });
+// Writes what the game saved out to the browser's storage; 'kept' says how
+// the last write went.
 Module['keep'] = function() {
   if (!Module['persistReady']) return;
+  Module['kept'] = 'pending';
   FS.syncfs(false, function(error) {
     if (error) err('dusklick: progress not kept: ' + error);
+    Module['kept'] = error ? 'failed' : 'done';
   });
 };
