@@ -16,8 +16,8 @@ if [ ! -f "$build/assets/bg/intro.bmp" ]; then
     cmake --build "$build" --target assets
 fi
 out="$build/web"
-objects="$out/obj"
-mkdir -p "$objects"
+objects="$build/web-obj"  # kept out of the folder that is served
+mkdir -p "$out" "$objects"
 
 flags=(-std=c++17 -O2 -Wall -Wextra -I"$root/src")
 mapfile -t sources < <(cd "$root/src" && ls *.cpp | grep -v '^main\.cpp$')
