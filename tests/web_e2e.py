@@ -34,6 +34,7 @@ from intro_e2e import (Game, Picture, Xserver, fail, intro_with,  # noqa: E402
 
 SCREEN_INTRO = 0
 SCREEN_PLAYING = 1
+SCREEN_POPUP = 3
 CONE_MACHINE = 10
 SCOOP_MACHINE = 5
 # Where a tap selects each place, and the selector's arrows by option slot.
@@ -342,16 +343,42 @@ def main():
         if not any("the file is kept as" in line for line in page.console):
             fail("the broken progress file was not reported")
         intro_busy = page.busy_share(3)
+        heard = page.evaluate("Module.audioLog")
+        music = [e for e in heard if e["what"] == "music"]
+        if not music or not music[-1]["loop"]:
+            fail(f"the intro's music does not play on and on: {heard}")
 
         page.tap(PLAY_TAP)
         page.wait_state("the level", lambda s: s.get("screen") == SCREEN_PLAYING and
                         s.get("frame", 0) >= 1)
         compare("level", page.picture(), native_level, shots, LEVEL_TEXTS, LEVEL_TEXT_LIMIT,
                 COUNTER)
+        heard = page.evaluate("Module.audioLog")
+        freed = [i for i, e in enumerate(heard) if e["what"] == "free-music"]
+        if not freed or not heard[freed[-1]]["halted"] or heard[freed[-1]]["stillPlaying"]:
+            fail(f"the intro's music was not stopped when the level's began: {heard}")
+        if not [e for e in heard[freed[-1]:] if e["what"] == "music" and e["loop"]]:
+            fail(f"the level's music does not play on and on: {heard}")
         serve_an_order(page)
+        heard = page.evaluate("Module.audioLog")
+        music_volume = [e for e in heard if e["what"] == "music"][-1]["volume"]
+        effects = [e for e in heard if e["what"] == "effect"]
+        if not effects or any(abs(e["volume"] - music_volume) > 1e-6 for e in effects):
+            fail(f"the effects do not play at the game's volume ({music_volume}): {effects}")
+        if not 0 < music_volume < 1:
+            fail(f"the game's volume reached the page as {music_volume}")
+        print(f"sound: music on and on, stopped for the next; {len(effects)} effects at the "
+              f"game's volume {music_volume:.2f}", flush=True)
         level_busy = page.busy_share(3)
         print(f"main thread busy: {intro_busy:.1%} of the time at the intro, "
               f"{level_busy:.1%} in a level", flush=True)
+        # Nobody else is served: the shift ends short of the goal, and the
+        # tune of a lost level plays once.
+        page.wait_state("the level lost", lambda s: s.get("screen") == SCREEN_POPUP, timeout=420)
+        lost = [e for e in page.evaluate("Module.audioLog") if e["what"] == "music"][-1]
+        if lost["loop"]:
+            fail("the tune of a lost level plays on and on instead of once")
+        print("level lost: its tune plays once", flush=True)
         if page.errors:
             fail("the console shows errors:\n" + "\n".join(page.errors[:20]))
         # What the game set aside outlives the page: kept in IndexedDB, read

@@ -3,6 +3,14 @@
 // when asked for once, music that stops when it is freed, and the question
 // whether a device is open. Linked into the web page only (--js-library).
 mergeInto(LibraryManager.library, {
+  // What the page's end-to-end test reads to hear the game: the last plays of
+  // music and effects, and music freed, as plain records (the last 64).
+  $dusklickHeard: function(entry) {
+    var log = Module['audioLog'] = Module['audioLog'] || [];
+    log.push(entry);
+    if (log.length > 64) log.shift();
+  },
+
   Mix_QuerySpec: function(frequency, format, channels) {
     if (!SDL.audioContext) return 0;
     if (frequency) {{{ makeSetValue('frequency', '0', 'SDL.mixerFrequency', 'i32') }}};
@@ -20,7 +28,7 @@ mergeInto(LibraryManager.library, {
     return old;
   },
 
-  Mix_PlayChannel__deps: ['Mix_VolumeChunk'],
+  Mix_PlayChannel__deps: ['Mix_VolumeChunk', '$dusklickHeard'],
   Mix_PlayChannel: function(channel, id, loops) {
     var info = SDL.audios[id];
     if (!info) return -1;
@@ -57,12 +65,13 @@ mergeInto(LibraryManager.library, {
     var chunkVolume = info.chunkVolume === undefined ? 128 : info.chunkVolume;
     audio.volume = channelInfo.volume * chunkVolume / 128;
     audio.play();
+    dusklickHeard({what: 'effect', id: id, volume: audio.volume});
     return channel;
   },
   Mix_PlayChannelTimed: 'Mix_PlayChannel',
 
   // loops: -1 for ever, n plays n times; the browser can only do once or for ever.
-  Mix_PlayMusic__deps: ['Mix_HaltMusic'],
+  Mix_PlayMusic__deps: ['Mix_HaltMusic', '$dusklickHeard'],
   Mix_PlayMusic: function(id, loops) {
     if (SDL.music.audio && !SDL.music.audio.paused) SDL.music.audio.pause();
     var info = SDL.audios[id];
@@ -85,17 +94,21 @@ mergeInto(LibraryManager.library, {
     audio.volume = SDL.music.volume;
     SDL.music.audio = audio;
     audio.play();
+    dusklickHeard({what: 'music', id: id, loop: audio.loop, volume: audio.volume});
     return 0;
   },
 
   // Freeing the music that plays stops it first, as the real mixer does.
-  Mix_FreeMusic__deps: ['Mix_HaltMusic'],
+  Mix_FreeMusic__deps: ['Mix_HaltMusic', '$dusklickHeard'],
   Mix_FreeMusic: function(id) {
     var info = SDL.audios[id];
     var playing = SDL.music.audio;
-    if (info && playing && (playing === info.audio || playing.resource === info)) {
+    var halted = !!(info && playing && (playing === info.audio || playing.resource === info));
+    if (halted) {
       _Mix_HaltMusic();
     }
+    dusklickHeard({what: 'free-music', id: id, halted: halted,
+                   stillPlaying: !!(SDL.music.audio && !SDL.music.audio.paused)});
     SDL.audios[id] = null;
   },
 });
