@@ -63,7 +63,12 @@ class Page:
              "--no-first-run", "--no-default-browser-check", "--remote-debugging-port=0",
              "--user-data-dir=" + self.profile, f"--window-size={width},{height}",
              "--autoplay-policy=no-user-gesture-required", "about:blank"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+            # Whatever the browser keeps for itself stays in its scratch profile.
+            env={**os.environ, "HOME": self.profile,
+                 "XDG_CONFIG_HOME": os.path.join(self.profile, "config"),
+                 "XDG_CACHE_HOME": os.path.join(self.profile, "cache"),
+                 "XDG_DATA_HOME": os.path.join(self.profile, "data")})
         port = None
         deadline = time.monotonic() + 60
         while port is None and time.monotonic() < deadline:
