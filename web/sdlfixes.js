@@ -11,6 +11,18 @@ mergeInto(LibraryManager.library, {
     if (log.length > 64) log.shift();
   },
 
+  // A playing instance of a sound decoded for Web Audio, shaped like the
+  // <audio> element the rest of the mixer also handles.
+  $dusklickWebAudioInstance: function(info) {
+    return {
+      resource: info,
+      paused: false,
+      currentPosition: 0,
+      play: function() { SDL.playWebAudio(this); },
+      pause: function() { SDL.pauseWebAudio(this); },
+    };
+  },
+
   Mix_QuerySpec: function(frequency, format, channels) {
     if (!SDL.audioContext) return 0;
     if (frequency) {{{ makeSetValue('frequency', '0', 'SDL.mixerFrequency', 'i32') }}};
@@ -28,7 +40,7 @@ mergeInto(LibraryManager.library, {
     return old;
   },
 
-  Mix_PlayChannel__deps: ['Mix_VolumeChunk', '$dusklickHeard'],
+  Mix_PlayChannel__deps: ['Mix_VolumeChunk', '$dusklickHeard', '$dusklickWebAudioInstance'],
   Mix_PlayChannel: function(channel, id, loops) {
     var info = SDL.audios[id];
     if (!info) return -1;
@@ -45,12 +57,7 @@ mergeInto(LibraryManager.library, {
     var channelInfo = SDL.channels[channel];
     var audio;
     if (info.webAudio) {
-      audio = {};
-      audio.resource = info;
-      audio.paused = false;
-      audio.currentPosition = 0;
-      audio.play = function() { SDL.playWebAudio(this); };
-      audio.pause = function() { SDL.pauseWebAudio(this); };
+      audio = dusklickWebAudioInstance(info);
     } else {
       audio = info.audio.cloneNode(true);
       audio.numChannels = info.audio.numChannels;
@@ -71,19 +78,14 @@ mergeInto(LibraryManager.library, {
   Mix_PlayChannelTimed: 'Mix_PlayChannel',
 
   // loops: -1 for ever, n plays n times; the browser can only do once or for ever.
-  Mix_PlayMusic__deps: ['Mix_HaltMusic', '$dusklickHeard'],
+  Mix_PlayMusic__deps: ['Mix_HaltMusic', '$dusklickHeard', '$dusklickWebAudioInstance'],
   Mix_PlayMusic: function(id, loops) {
     if (SDL.music.audio && !SDL.music.audio.paused) SDL.music.audio.pause();
     var info = SDL.audios[id];
     if (!info) return -1;
     var audio;
     if (info.webAudio) {
-      audio = {};
-      audio.resource = info;
-      audio.paused = false;
-      audio.currentPosition = 0;
-      audio.play = function() { SDL.playWebAudio(this); };
-      audio.pause = function() { SDL.pauseWebAudio(this); };
+      audio = dusklickWebAudioInstance(info);
     } else if (info.audio) {
       audio = info.audio;
     } else {
