@@ -562,17 +562,7 @@ std::vector<DrawCall> BenchScene::RecordFrame() {
 
 void BenchScene::Replay(const std::vector<DrawCall>& calls) {
     for (const DrawCall& call : calls) {
-        if (!call.pSource) {
-            (call.outlined ? drawOutlinedText : drawText)(
-                call.pDestination, call.text.c_str(), call.destinationRect.x,
-                call.destinationRect.y, call.red, call.green, call.blue);
-            continue;
-        }
-        // SDL clips both rectangles in place: hand it copies.
-        SDL_Rect source = call.sourceRect;
-        SDL_Rect destination = call.destinationRect;
-        SDL_UpperBlit(call.pSource, call.wholeSource ? nullptr : &source, call.pDestination,
-                      &destination);
+        replayDrawCall(call);
     }
 }
 

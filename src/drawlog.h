@@ -28,5 +28,8 @@ struct DrawCall {
 // recording. The log stays the caller's. Implemented with the drawing calls
 // in graphics.cpp.
 void setDrawLog(std::vector<DrawCall>* pLog);
+// Makes one recorded call again, as it was made (the recording, if a log is
+// set, records it again too).
+void replayDrawCall(const DrawCall& call);
 
 #endif

@@ -186,3 +186,17 @@ void closeFont() {
 void setDrawLog(std::vector<DrawCall>* pLog) {
     pDrawLog = pLog;
 }
+
+void replayDrawCall(const DrawCall& call) {
+    if (!call.pSource) {
+        (call.outlined ? drawOutlinedText : drawText)(
+            call.pDestination, call.text.c_str(), call.destinationRect.x, call.destinationRect.y,
+            call.red, call.green, call.blue);
+        return;
+    }
+    // SDL clips both rectangles in place: hand it copies.
+    SDL_Rect source = call.sourceRect;
+    SDL_Rect destination = call.destinationRect;
+    SDL_UpperBlit(call.pSource, call.wholeSource ? nullptr : &source, call.pDestination,
+                  &destination);
+}

@@ -47,17 +47,9 @@ bool isGoldText(const DrawCall& call) {
 // would be without the payment text.
 void replayWithoutTexts(const std::vector<DrawCall>& calls) {
     for (const DrawCall& call : calls) {
-        if (!call.pSource) {
-            if (!isGoldText(call)) {
-                drawText(call.pDestination, call.text.c_str(), call.destinationRect.x,
-                         call.destinationRect.y, call.red, call.green, call.blue);
-            }
-            continue;
+        if (call.pSource || !isGoldText(call)) {
+            replayDrawCall(call);
         }
-        SDL_Rect source = call.sourceRect;
-        SDL_Rect destination = call.destinationRect;
-        SDL_UpperBlit(call.pSource, call.wholeSource ? nullptr : &source, call.pDestination,
-                      &destination);
     }
 }
 

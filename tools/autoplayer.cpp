@@ -4,7 +4,6 @@
 // test builds without main (DUSKLICK_AUTOPLAYER_LIBRARY).
 #include "autoplayer.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
