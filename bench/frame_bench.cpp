@@ -6,7 +6,6 @@
 // the flip free, so the figures are the game's own work.
 #include <benchmark/benchmark.h>
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
