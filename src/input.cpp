@@ -11,6 +11,41 @@ bool View::ToGame(int wx, int wy, int* x, int* y) const {
     return true;
 }
 
+Controls Controls::InControllerOrder() {
+    enum ControllerButton {
+        BUTTON_A,
+        BUTTON_B,
+        BUTTON_X,
+        BUTTON_Y,
+        BUTTON_BACK,
+        BUTTON_GUIDE,
+        BUTTON_START,
+        BUTTON_LEFT_STICK,
+        BUTTON_RIGHT_STICK,
+        BUTTON_LEFT_SHOULDER,
+        BUTTON_RIGHT_SHOULDER,
+        BUTTON_DPAD_UP,
+        BUTTON_DPAD_DOWN,
+        BUTTON_DPAD_LEFT,
+        BUTTON_DPAD_RIGHT,
+    };
+    Controls controls;
+    // B first: it is the button the on-screen texts name.
+    controls.select[0] = BUTTON_B;
+    controls.select[1] = BUTTON_A;
+    controls.menu[0] = BUTTON_START;
+    controls.menu[1] = BUTTON_BACK;
+    controls.volumeDown = BUTTON_LEFT_SHOULDER;
+    controls.volumeUp = BUTTON_RIGHT_SHOULDER;
+    controls.axisX = 0;
+    controls.axisY = 1;
+    controls.up = BUTTON_DPAD_UP;
+    controls.down = BUTTON_DPAD_DOWN;
+    controls.left = BUTTON_DPAD_LEFT;
+    controls.right = BUTTON_DPAD_RIGHT;
+    return controls;
+}
+
 Input::Input() = default;
 
 JoystickPush Input::PushFor(GameKey key, const Controls& controls) {
@@ -20,7 +55,7 @@ JoystickPush Input::PushFor(GameKey key, const Controls& controls) {
     JoystickPush push;
     switch (key) {
         case GAMEKEY_SELECT:
-            push.button = controls.select;
+            push.button = controls.select[0];
             break;
         case GAMEKEY_MENU:
             push.button = controls.menu[0];
@@ -52,8 +87,16 @@ void Input::SetControls(const Controls& newControls) {
 void Input::HandleButton(Uint8 button, InputAction* action) {
     // Releases do nothing, so a held button never repeats; buttons given no
     // meaning do nothing either.
-    if (button == controls.select) {
+    if (button == controls.select[0] || button == controls.select[1]) {
         key = GAMEKEY_SELECT;
+    } else if (button == controls.up) {
+        key = GAMEKEY_UP;
+    } else if (button == controls.down) {
+        key = GAMEKEY_DOWN;
+    } else if (button == controls.left) {
+        key = GAMEKEY_LEFT;
+    } else if (button == controls.right) {
+        key = GAMEKEY_RIGHT;
     } else if (button == controls.menu[0] || button == controls.menu[1]) {
         key = GAMEKEY_MENU;
     } else if (button == controls.volumeDown) {

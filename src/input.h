@@ -31,12 +31,23 @@ enum InputAction {
 struct Controls {
     static constexpr int MAX_BUTTONS = 32;
     static constexpr int NO_BUTTON = -1;
-    int select = 2;  // the "B" of the on-screen texts
+    int select[2] = {2, 2};  // the "B" of the on-screen texts
     int menu[2] = {1, 6};
     int volumeDown = 4;
     int volumeUp = 5;
     int axisX = 0;
     int axisY = 1;
+    // A d-pad that reports buttons rather than a hat.
+    int up = NO_BUTTON;
+    int down = NO_BUTTON;
+    int left = NO_BUTTON;
+    int right = NO_BUTTON;
+
+    // A pad handed over as an SDL2 game controller numbers its buttons A, B,
+    // X, Y, Back, Guide, Start, the sticks' presses, the shoulders, then the
+    // d-pad: A and B select, Start and Back open the menu, the shoulders set
+    // the volume.
+    static Controls InControllerOrder();
 };
 
 // How a joystick gives one key: a button pressed, or the stick pushed all the

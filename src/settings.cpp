@@ -14,8 +14,8 @@ namespace {
 
 // The keys the game writes first, in this order; the player's own follow.
 const char* const knownKeys[] = {
-    "volume",      "scale",     "fullscreen", "select",  "menu",
-    "volume_down", "volume_up", "stick_x",    "stick_y",
+    "volume",  "scale",   "fullscreen", "select", "menu", "volume_down", "volume_up",
+    "stick_x", "stick_y", "up",         "down",   "left", "right",
 };
 
 }  // namespace
@@ -28,13 +28,13 @@ void Settings::Ignore(const std::string& problem) {
     fprintf(stderr, "dusklick: %s: %s; ignored\n", file.Path().c_str(), problem.c_str());
 }
 
-void Settings::Load() {
+void Settings::Load(const Controls& padDefaults) {
     // Found afresh: where the file lives is the environment's at this moment.
     file = Savefile(Savefile::BASE_CONFIG, FILE_NAME);
     volume = Soundplayer::VOLUME_START;
     scale = Options::SCALE_UNSET;
     fullscreen = false;
-    controls = Controls();
+    controls = padDefaults;
     changed = false;
     if (!file.Load(KIND, VERSION, "settings", "using the default settings", &fields)) {
         fields.clear();
@@ -73,11 +73,14 @@ void Settings::ReadControls() {
     };
     // clang-format off
     const NumberKey numbers[] = {
-        {"select",      &controls.select,     lastButton},
         {"volume_down", &controls.volumeDown, lastButton},
         {"volume_up",   &controls.volumeUp,   lastButton},
         {"stick_x",     &controls.axisX,      AXIS_MAX},
         {"stick_y",     &controls.axisY,      AXIS_MAX},
+        {"up",          &controls.up,         lastButton},
+        {"down",        &controls.down,       lastButton},
+        {"left",        &controls.left,       lastButton},
+        {"right",       &controls.right,      lastButton},
     };
     // clang-format on
     for (const NumberKey& row : numbers) {
@@ -91,26 +94,34 @@ void Settings::ReadControls() {
             Ignore(problem);
         }
     }
-    if (fields.count("menu")) {
-        // One or two buttons, as the handheld has two.
-        std::istringstream in(fields["menu"]);
-        int first = -1;
-        int second = -1;
-        std::string rest;
-        const bool read = static_cast<bool>(in >> first);
-        if (read && !(in >> second)) {
-            second = first;
-            in.clear();
-        }
-        in >> rest;
-        if (!read || !rest.empty() || first < 0 || first > lastButton || second < 0 ||
-            second > lastButton) {
-            Ignore("menu \"" + fields["menu"] + "\" is not one or two button numbers (0 to " +
-                   std::to_string(lastButton) + ")");
-        } else {
-            controls.menu[0] = first;
-            controls.menu[1] = second;
-        }
+    // One or two buttons each, as the handheld has two menu buttons and a
+    // game controller two face buttons that select.
+    ReadButtonPair("select", controls.select);
+    ReadButtonPair("menu", controls.menu);
+}
+
+void Settings::ReadButtonPair(const char* key, int (&buttons)[2]) {
+    if (!fields.count(key)) {
+        return;
+    }
+    const int lastButton = Controls::MAX_BUTTONS - 1;
+    std::istringstream in(fields[key]);
+    int first = -1;
+    int second = -1;
+    std::string rest;
+    const bool read = static_cast<bool>(in >> first);
+    if (read && !(in >> second)) {
+        second = first;
+        in.clear();
+    }
+    in >> rest;
+    if (!read || !rest.empty() || first < 0 || first > lastButton || second < 0 ||
+        second > lastButton) {
+        Ignore(std::string(key) + " \"" + fields[key] +
+               "\" is not one or two button numbers (0 to " + std::to_string(lastButton) + ")");
+    } else {
+        buttons[0] = first;
+        buttons[1] = second;
     }
 }
 

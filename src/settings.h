@@ -21,10 +21,10 @@ class Settings {
     Settings();
     virtual ~Settings();
 
-    // Reads the file; without one the defaults hold. A file that is not a
-    // settings file is reported and moved aside; a bad value is reported on
-    // one line and ignored, the rest of the file still counts.
-    void Load();
+    // Reads the file; without one the defaults hold, with padDefaults for
+    // the pad. A file that is not a settings file is reported and moved aside;
+    // a bad value is reported on one line and ignored, the rest still counts.
+    void Load(const Controls& padDefaults = Controls());
     // Writes the file if anything changed since it was read or last written.
     // What the player wrote there and the game does not set is kept.
     void SaveIfChanged();
@@ -42,6 +42,7 @@ class Settings {
 
   private:
     void ReadControls();
+    void ReadButtonPair(const char* key, int (&buttons)[2]);
     void Ignore(const std::string& problem);
 
     Savefile file;

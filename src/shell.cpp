@@ -25,6 +25,7 @@
 #include "picturecache.h"
 #include "popup.h"
 #include "scaler.h"
+#include "sdllibrary.h"
 #include "soundplayer.h"
 #include "tablerows.h"
 #include "trace.h"
@@ -57,33 +58,11 @@ extern "C" void onStopSignal(int signal) {
     stopSignal = signal;
 }
 
-// The video drivers SDL 1.2 may bring up on Linux, in the order it tries
-// them itself, without the text-mode ones (caca, aalib): with no display
-// those would draw the game as letters into the terminal it was started
-// from. A player who wants them names one in SDL_VIDEODRIVER.
-const char* const graphicalVideoDrivers[] = {
-    "x11",      "dga",   "nanox", "qtopia", "wscons", "fbcon",
-    "directfb", "ps2gs", "ps3",   "ggi",    "vgl",    "svgalib",
-};
-
-// SDL_Init with the player's choice of video driver if there is one, else
-// with the first graphical driver that starts.
-int initSdl(Uint32 flags) {
-    const char* asked = getenv("SDL_VIDEODRIVER");
-    if (asked && *asked) {
-        return SDL_Init(flags);
-    }
-    for (const char* driver : graphicalVideoDrivers) {
-        setenv("SDL_VIDEODRIVER", driver, 1);
-        const int result = SDL_Init(flags);
-        unsetenv("SDL_VIDEODRIVER");
-        if (result == 0) {
-            return 0;
-        }
-    }
-    SDL_SetError(
-        "no display found (tried X11, the framebuffer console and the other graphical drivers)");
-    return -1;
+void reportNoSdl() {
+    fprintf(stderr,
+            "dusklick: couldn't start SDL: %s. Run the game in a desktop session (DISPLAY "
+            "set) or on a framebuffer console, or name a video driver in SDL_VIDEODRIVER\n",
+            SDL_GetError());
 }
 
 bool isDirectory(const char* path) {
@@ -212,16 +191,16 @@ int Shell::StartupToSplash() {
 
     // The settings choose the window, so they come before it.
     if (keepProgress) {
-        settings.Load();
+        // A pad that SDL2 hands over as a game controller numbers its
+        // buttons its own way; the settings file may still say otherwise.
+        settings.Load(SdlLibrary::PadInControllerOrder() ? Controls::InControllerOrder()
+                                                         : Controls());
         progress.Load();
         selectedLevel = progress.Level();
     }
 
-    if (initSdl(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
-        fprintf(stderr,
-                "dusklick: couldn't start SDL: %s. Run the game in a desktop session (DISPLAY "
-                "set) or on a framebuffer console, or name a video driver in SDL_VIDEODRIVER\n",
-                SDL_GetError());
+    if (SdlLibrary::Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
+        reportNoSdl();
         return EXIT_SDL_INIT;
     }
     sdlStarted = true;
@@ -240,6 +219,12 @@ int Shell::StartupToSplash() {
             fprintf(stderr, "Couldn't set video mode: %s\n", SDL_GetError());
             return EXIT_VIDEO_MODE;
         }
+    }
+    // SDL2 may start its video only with the mode, and then fall back to a
+    // driver that draws into memory: the game must not play on unseen.
+    if (!SdlLibrary::HasDisplay()) {
+        reportNoSdl();
+        return EXIT_SDL_INIT;
     }
     if (fullscreenWindow) {
         // A hidden cursor in a fullscreen (input-grabbing) window makes SDL
@@ -790,7 +775,7 @@ void Shell::Teardown() {
 }
 
 int Shell::ShowControls() {
-    if (initSdl(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
+    if (SdlLibrary::Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
         fprintf(stderr, "dusklick: couldn't start SDL: %s\n", SDL_GetError());
         return EXIT_SDL_INIT;
     }
@@ -801,6 +786,17 @@ int Shell::ShowControls() {
         fprintf(stderr, "Couldn't set video mode: %s\n", SDL_GetError());
         SDL_Quit();
         return EXIT_VIDEO_MODE;
+    }
+    if (!SdlLibrary::HasDisplay()) {
+        fprintf(stderr, "dusklick: couldn't start SDL: %s\n", SDL_GetError());
+        SDL_Quit();
+        return EXIT_SDL_INIT;
+    }
+    if (SdlLibrary::PadInControllerOrder()) {
+        fprintf(stderr,
+                "dusklick: pads known to SDL2 report their buttons in its game-controller "
+                "order (%s is on); set it to 0 to see a pad's own numbers\n",
+                SdlLibrary::CONTROLLER_HINT);
     }
     SDL_JoystickEventState(SDL_ENABLE);
     const int count = SDL_NumJoysticks();

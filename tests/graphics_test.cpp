@@ -34,8 +34,12 @@ TEST_F(GraphicsTest, MagentaAndColoursThatRoundToItAreTransparent) {
     blitSurface(picture, Screen(), 0, 0, 10, 10, picture->w, picture->h);
     EXPECT_TRUE(SameColour(ColourAt(Screen(), 10, 10), 0, 0, 255, 0));
     EXPECT_TRUE(SameColour(ColourAt(Screen(), 11, 10), 0, 0, 255, 0));
-    // 240 rounds to 247 on the screen: close to, but not, magenta.
-    EXPECT_TRUE(SameColour(ColourAt(Screen(), 12, 10), 247, 0, 255, 0));
+    // 240 keeps its top five bits on the 5-6-5 screen: close to, but not,
+    // magenta. (How a library widens them back to eight bits is its own.)
+    ASSERT_EQ(Screen()->format->BitsPerPixel, 16);
+    const Uint16* row = reinterpret_cast<const Uint16*>(
+        static_cast<const Uint8*>(Screen()->pixels) + Screen()->pitch * 10);
+    EXPECT_EQ(row[12], (240 >> 3) << 11 | 255 >> 3);
     EXPECT_TRUE(SameColour(ColourAt(Screen(), 13, 10), 0, 255, 0, 4));
     SDL_FreeSurface(picture);
 }

@@ -292,7 +292,7 @@ TEST(InputHat, OneStepPerPush) {
 
 TEST(InputButtons, APadsOwnButtonsFromTheSettings) {
     Controls pad;  // a common pad: A 0, B 1, X 2, Y 3, LB 4, RB 5, Back 6, Start 7
-    pad.select = 0;
+    pad.select[0] = pad.select[1] = 0;
     pad.menu[0] = 7;
     pad.menu[1] = 1;
     pad.volumeDown = 4;
@@ -317,11 +317,43 @@ TEST(InputButtons, APadsOwnButtonsFromTheSettings) {
     }
 }
 
+TEST(InputButtons, AGameControllersButtonsInSdl2sOrder) {
+    Input input;
+    input.SetControls(Controls::InControllerOrder());
+    struct Press {
+        Uint8 button;
+        GameKey key;
+        InputAction action;
+    };
+    const Press presses[] = {
+        {0, GAMEKEY_SELECT, INPUT_ACTION_NONE},     {1, GAMEKEY_SELECT, INPUT_ACTION_NONE},
+        {2, GAMEKEY_NONE, INPUT_ACTION_NONE},       {3, GAMEKEY_NONE, INPUT_ACTION_NONE},
+        {4, GAMEKEY_MENU, INPUT_ACTION_NONE},       {5, GAMEKEY_NONE, INPUT_ACTION_NONE},
+        {6, GAMEKEY_MENU, INPUT_ACTION_NONE},       {7, GAMEKEY_NONE, INPUT_ACTION_NONE},
+        {8, GAMEKEY_NONE, INPUT_ACTION_NONE},       {9, GAMEKEY_NONE, INPUT_ACTION_VOLUME_DOWN},
+        {10, GAMEKEY_NONE, INPUT_ACTION_VOLUME_UP}, {11, GAMEKEY_UP, INPUT_ACTION_NONE},
+        {12, GAMEKEY_DOWN, INPUT_ACTION_NONE},      {13, GAMEKEY_LEFT, INPUT_ACTION_NONE},
+        {14, GAMEKEY_RIGHT, INPUT_ACTION_NONE},     {15, GAMEKEY_NONE, INPUT_ACTION_NONE},
+    };
+    for (const Press& press : presses) {
+        input.BeginFrame();
+        EXPECT_EQ(input.HandleEvent(JoyButton(press.button)), press.action) << int(press.button);
+        input.HandleAxes(0, 0);
+        EXPECT_EQ(input.Key(), press.key) << int(press.button);
+    }
+    // A d-pad button held down moves one step, as a held hat does.
+    input.BeginFrame();
+    input.HandleEvent(JoyButton(11));
+    input.BeginFrame();
+    input.HandleAxes(0, 0);
+    EXPECT_EQ(input.Key(), GAMEKEY_NONE);
+}
+
 TEST(InputButtons, EveryKeysPushReadsBackAsThatKey) {
     Controls pad;
-    pad.select = 0;
+    pad.select[0] = pad.select[1] = 0;
     pad.menu[0] = 7;
-    for (const Controls& controls : {Controls(), pad}) {
+    for (const Controls& controls : {Controls(), pad, Controls::InControllerOrder()}) {
         for (GameKey key : {GAMEKEY_NONE, GAMEKEY_UP, GAMEKEY_DOWN, GAMEKEY_LEFT, GAMEKEY_RIGHT,
                             GAMEKEY_MENU, GAMEKEY_SELECT}) {
             const JoystickPush push = Input::PushFor(key, controls);
@@ -335,7 +367,7 @@ TEST(InputButtons, EveryKeysPushReadsBackAsThatKey) {
                 input.HandleEvent(JoyButton(static_cast<Uint8>(push.button)));
             }
             input.HandleAxes(push.axisX, push.axisY);
-            EXPECT_EQ(input.Key(), key) << "select " << controls.select;
+            EXPECT_EQ(input.Key(), key) << "select " << controls.select[0];
         }
     }
 }

@@ -199,6 +199,45 @@ TEST_F(SavefileTest, StoredProgressFiles) {
     }
 }
 
+TEST_F(SavefileTest, PadDefaultsGiveWayToTheSettingsFile) {
+    struct Case {
+        const char* what;
+        bool controllerOrder;
+        std::string body;
+        int select0, select1, menu0, up, right, volumeUp;
+    };
+    const int none = Controls::NO_BUTTON;
+    const Case cases[] = {
+        {"handheld, no file lines", false, "", 2, 2, 1, none, none, 5},
+        {"game controller, no file lines", true, "", 1, 0, 6, 11, 14, 10},
+        {"game controller, the player's buttons", true, "select 3\nup 20\nvolume_up 7\n", 3, 3, 6,
+         20, 14, 7},
+        {"two select buttons, a d-pad of buttons", false, "select 0 1\nup 12\nright 15\n", 0, 1, 1,
+         12, 15, 5},
+    };
+    for (const Case& c : cases) {
+        Store(SettingsPath(), "dusklick-settings 1\n" + c.body);
+        Settings settings;
+        testing::internal::CaptureStderr();
+        settings.Load(c.controllerOrder ? Controls::InControllerOrder() : Controls());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+        const Controls& controls = settings.GetControls();
+        EXPECT_EQ(controls.select[0], c.select0) << c.what;
+        EXPECT_EQ(controls.select[1], c.select1) << c.what;
+        EXPECT_EQ(controls.menu[0], c.menu0) << c.what;
+        EXPECT_EQ(controls.up, c.up) << c.what;
+        EXPECT_EQ(controls.right, c.right) << c.what;
+        EXPECT_EQ(controls.volumeUp, c.volumeUp) << c.what;
+    }
+    // Reading the file again starts from the defaults given now.
+    Store(SettingsPath(), "dusklick-settings 1\n");
+    Settings settings;
+    settings.Load(Controls::InControllerOrder());
+    settings.Load();
+    EXPECT_EQ(settings.GetControls().select[0], 2);
+    EXPECT_EQ(settings.GetControls().up, Controls::NO_BUTTON);
+}
+
 TEST_F(SavefileTest, StoredSettingsFiles) {
     struct Case {
         const char* what;
@@ -223,7 +262,7 @@ TEST_F(SavefileTest, StoredSettingsFiles) {
         {"fullscreen yes", "fullscreen yes\n", 64, unset, false, 2, 1, 6, 0,
          "fullscreen \"yes\" is not a whole number"},
         {"button 40", "select 40\n", 64, unset, false, 2, 1, 6, 0,
-         "select 40 is out of range (0 to 31)"},
+         "select \"40\" is not one or two button numbers (0 to 31)"},
         {"menu words", "menu start\n", 64, unset, false, 2, 1, 6, 0, "menu \"start\" is not"},
         {"menu three", "menu 1 2 3\n", 64, unset, false, 2, 1, 6, 0, "menu \"1 2 3\" is not"},
     };
@@ -236,7 +275,8 @@ TEST_F(SavefileTest, StoredSettingsFiles) {
         EXPECT_EQ(settings.Volume(), c.volume) << c.what;
         EXPECT_EQ(settings.Scale(), c.scale) << c.what;
         EXPECT_EQ(settings.Fullscreen(), c.fullscreen) << c.what;
-        EXPECT_EQ(settings.GetControls().select, c.select) << c.what;
+        EXPECT_EQ(settings.GetControls().select[0], c.select) << c.what;
+        EXPECT_EQ(settings.GetControls().select[1], c.select) << c.what;
         EXPECT_EQ(settings.GetControls().menu[0], c.menu0) << c.what;
         EXPECT_EQ(settings.GetControls().menu[1], c.menu1) << c.what;
         EXPECT_EQ(settings.GetControls().axisX, c.axisX) << c.what;
