@@ -132,6 +132,14 @@ if(BUILD_TESTING AND NOT DUSKLICK_GAMES_LAYOUT AND NOT DUSKLICK_SANITIZE)
         COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/deb_e2e.py --arch arm64
             --source ${CMAKE_SOURCE_DIR} --build ${CMAKE_BINARY_DIR} --assets ${ASSET_DIR})
     set_tests_properties(deb.arm64 PROPERTIES TIMEOUT 1500)
+    # The handheld port (tools/make-port.sh), cross-built against the same
+    # sysroot: its folder and zip checked, then started by its own launcher
+    # under qemu-user on a root of nothing but glibc, the C++ runtime and
+    # SDL2, with and without a stand-in for the port manager.
+    add_test(NAME port.arm64
+        COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/port_e2e.py
+            --source ${CMAKE_SOURCE_DIR} --build ${CMAKE_BINARY_DIR})
+    set_tests_properties(port.arm64 PROPERTIES TIMEOUT 1500)
 endif()
 
 # CPack's DEB generator, not Debian's own tools: the install rules above are
