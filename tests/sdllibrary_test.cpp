@@ -118,3 +118,15 @@ TEST(SdlLibrary, WithoutADisplayTheStartFailsInsteadOfPlayingUnseen) {
     EXPECT_FALSE(started);
     EXPECT_NE(error.find("no display found"), std::string::npos) << error;
 }
+
+TEST(SdlLibrary, RunsOnTheLibraryTheTestRunAskedFor) {
+    // The suite runs once per library (DUSKLICK_EXPECT_SDL: classic or
+    // compat); a library path that missed would test the other one twice.
+    const char* expected = getenv("DUSKLICK_EXPECT_SDL");
+    if (!expected) {
+        GTEST_SKIP() << "DUSKLICK_EXPECT_SDL names no library";
+    }
+    const SDL_version* linked = SDL_Linked_Version();
+    EXPECT_EQ(SdlLibrary::IsOnSdl2(), std::string(expected) == "compat")
+        << "SDL " << int(linked->major) << "." << int(linked->minor) << "." << int(linked->patch);
+}

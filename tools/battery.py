@@ -2,7 +2,7 @@
 """What the game costs a battery, against the least a program like it can cost.
 
     tools/battery.py --build BUILD_DIR [--game PROGRAM] [--seconds N]
-                     [--max-main-wakeups N] [--max-cpu-ratio R]
+                     [--max-wakeup-ratio R] [--max-cpu-ratio R]
 
 Starts an Xvfb of its own and in it, side by side, the real game (from the
 build tree, or PROGRAM) and dusklick_bareloop, a bare SDL program that only
@@ -15,9 +15,12 @@ thread, the wake-ups a second (voluntary context switches: the thread slept
 and was woken) and the preemptions, and per program the share of one core;
 and each as a ratio to the bare program's, from the same seconds.
 
---max-main-wakeups fails (status 1) when the game's main thread wakes more
-often than N times a second on either screen; --max-cpu-ratio, when its core
-share is more than R times the bare program's. Needs Xvfb and xdotool.
+--max-wakeup-ratio fails (status 1) when the game's main thread wakes more
+than R times as often as the bare program's on either screen (how often a
+main thread wakes at all is the SDL library's and the display's: SDL2
+presenting through software OpenGL under Xvfb wakes both far more often than
+the classic library); --max-cpu-ratio, when its core share is more than R
+times the bare program's. Needs Xvfb and xdotool.
 """
 import argparse
 import os
@@ -134,7 +137,7 @@ def report(screen, figures):
     print(f"{'':{len(screen) + 2}}main thread wake-ups: ratio {main['game'] / main['bare']:.2f}; "
           f"all threads: bare {total['bare']:.1f}/s, game {total['game']:.1f}/s, "
           f"ratio {total['game'] / total['bare']:.2f}", flush=True)
-    return main["game"], game["cpu"] / bare["cpu"]
+    return main["game"] / main["bare"], game["cpu"] / bare["cpu"]
 
 
 def main():
@@ -142,7 +145,7 @@ def main():
     parser.add_argument("--build", required=True, help="the build tree (assets, bareloop)")
     parser.add_argument("--game", help="the game program (default: BUILD/dusklick)")
     parser.add_argument("--seconds", type=float, default=10)
-    parser.add_argument("--max-main-wakeups", type=float)
+    parser.add_argument("--max-wakeup-ratio", type=float)
     parser.add_argument("--max-cpu-ratio", type=float)
     args = parser.parse_args()
     build = os.path.abspath(args.build)
@@ -213,9 +216,10 @@ def main():
     failed = False
     for screen, figures in (("intro", intro), ("level", level)):
         woken, ratio = report(screen, figures)
-        if args.max_main_wakeups is not None and woken > args.max_main_wakeups:
-            print(f"battery: the game's main thread woke {woken:.1f} times a second at the "
-                  f"{screen}, over {args.max_main_wakeups:g}", file=sys.stderr)
+        if args.max_wakeup_ratio is not None and woken > args.max_wakeup_ratio:
+            print(f"battery: the game's main thread woke {woken:.2f} times as often as the "
+                  f"bare program's at the {screen}, over {args.max_wakeup_ratio:g}",
+                  file=sys.stderr)
             failed = True
         if args.max_cpu_ratio is not None and ratio > args.max_cpu_ratio:
             print(f"battery: the game used {ratio:.2f} times the bare program's core share at "

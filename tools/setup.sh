@@ -6,8 +6,10 @@ set -euo pipefail
 packages=(
     # build
     build-essential cmake pkg-config
-    # the classic SDL 1.2 libraries (not the sdl12-compat variant)
-    libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2.0-dev libsdl-mixer1.2-dev
+    # SDL 1.2 to build against; the game runs on the classic library and on
+    # the compatibility library on SDL2, which the tests unpack and run on too
+    # (tools/sdl12-compat.sh)
+    libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2.0-dev libsdl-mixer1.2-dev libsdl2-2.0-0
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev clang-format
     # frame costs: instructions per frame counted by callgrind (tools/frame_cost.sh)
@@ -44,11 +46,4 @@ if ((${#missing[@]})); then
     echo "setup: installing ${missing[*]}"
     "${sudo[@]}" apt-get update
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
-fi
-
-# The compat library (SDL 1.2 on top of SDL2) corrupts memory in its MP3 path:
-# refuse to build against it.
-if ! dpkg-query -W -f='${Status}' libsdl1.2debian 2>/dev/null | grep -q 'install ok installed'; then
-    echo "setup: the classic libsdl1.2debian is not installed (is libsdl1.2-compat in its place?)" >&2
-    exit 1
 fi

@@ -172,6 +172,26 @@ def private_home(folder):
             "XDG_CACHE_HOME": os.path.join(folder, "cache")}
 
 
+def check_sdl_library(pid):
+    """The run that asks for one SDL 1.2 (DUSKLICK_EXPECT_SDL: classic, or
+    compat for the library on SDL2) must have the game on it, not on whichever
+    the loader happened to find. A launcher in front of the game is not
+    judged."""
+    expected = os.environ.get("DUSKLICK_EXPECT_SDL")
+    if not expected:
+        return
+    try:
+        with open(f"/proc/{pid}/maps") as f:
+            libraries = {line.split()[-1] for line in f if "libSDL-1.2.so" in line}
+    except OSError:
+        return
+    if not libraries:
+        return
+    on_compat = all("sdl12-compat" in path for path in libraries)
+    if on_compat != (expected == "compat"):
+        fail(f"the game runs on {', '.join(sorted(libraries))}, not the {expected} SDL 1.2")
+
+
 class Game:
     def __init__(self, argv, workdir, xserver, log, extra_env=None):
         """argv: the command that starts the game, or just the binary's path."""
@@ -199,6 +219,7 @@ class Game:
             out = self.xdotool("search", "--onlyvisible", "--name", "^Dusklick$").stdout.split()
             return out[0] if out else None
         self.window = wait_for("the Dusklick window", search, timeout=30)
+        check_sdl_library(self.proc.pid)
         return self.window
 
     def screenshot(self):
