@@ -15,6 +15,11 @@
 #include <immintrin.h>
 #define AVX2_CODE __attribute__((target("avx2")))
 #endif
+// Every arm64 CPU has NEON, so the build alone decides.
+#if defined(__aarch64__) && defined(__ARM_NEON)
+#define DUSKLICK_SCALER_NEON 1
+#include <arm_neon.h>
+#endif
 
 namespace {
 
@@ -251,6 +256,65 @@ AVX2_CODE void scaleAvx2(const Uint16* src, int srcPitchBytes, int w, int h, Uin
 
 #endif
 
+#if defined(DUSKLICK_SCALER_NEON)
+
+// NEON's structure stores interleave the registers they are given: storing
+// F copies of the same eight pixels writes each pixel F times in a row, so
+// the widening costs no instruction of its own. The copies are made once
+// for all F target rows: made again for each store, they cost the compiler
+// register moves and a trip through the stack.
+template <int F>
+struct Copies;
+
+template <>
+struct Copies<2> {
+    uint16x8x2_t registers;
+    explicit Copies(uint16x8_t p) : registers{{p, p}} {}
+    void Store(Uint16* at) const { vst2q_u16(at, registers); }
+};
+
+template <>
+struct Copies<3> {
+    uint16x8x3_t registers;
+    explicit Copies(uint16x8_t p) : registers{{p, p, p}} {}
+    void Store(Uint16* at) const { vst3q_u16(at, registers); }
+};
+
+template <>
+struct Copies<4> {
+    uint16x8x4_t registers;
+    explicit Copies(uint16x8_t p) : registers{{p, p, p, p}} {}
+    void Store(Uint16* at) const { vst4q_u16(at, registers); }
+};
+
+template <int F, size_t... K>
+inline void scale8Neon(const Uint16* in, int x, Uint16* firstRow, int dstPitchBytes,
+                       std::index_sequence<K...>) {
+    const Copies<F> copies(vld1q_u16(in + x));
+    (copies.Store(rowAt(firstRow, dstPitchBytes, K) + x * F), ...);
+}
+
+template <int F>
+void scaleNeon(const Uint16* src, int srcPitchBytes, int w, int h, Uint16* dst, int dstPitchBytes) {
+    const auto rows = std::make_index_sequence<F>();
+    for (int y = 0; y < h; ++y) {
+        const Uint16* in = rowAt(src, srcPitchBytes, y);
+        Uint16* firstRow = rowAt(dst, dstPitchBytes, y * F);
+        int x = 0;
+        for (; x + 16 <= w; x += 16) {
+            scale8Neon<F>(in, x, firstRow, dstPitchBytes, rows);
+            scale8Neon<F>(in, x + 8, firstRow, dstPitchBytes, rows);
+        }
+        if (x + 8 <= w) {
+            scale8Neon<F>(in, x, firstRow, dstPitchBytes, rows);
+            x += 8;
+        }
+        finishRows<F>(in, x, w, firstRow, dstPitchBytes);
+    }
+}
+
+#endif
+
 }  // namespace
 
 const char* Scaler::KernelName(Kernel kernel) {
@@ -261,6 +325,8 @@ const char* Scaler::KernelName(Kernel kernel) {
             return "sse2";
         case KERNEL_AVX2:
             return "avx2";
+        case KERNEL_NEON:
+            return "neon";
         default:
             return "none";
     }
@@ -277,6 +343,10 @@ bool Scaler::HasKernel(Kernel kernel) {
 #if defined(DUSKLICK_SCALER_AVX2)
         case KERNEL_AVX2:
             return __builtin_cpu_supports("avx2");
+#endif
+#if defined(DUSKLICK_SCALER_NEON)
+        case KERNEL_NEON:
+            return true;
 #endif
         default:
             return false;
@@ -323,6 +393,21 @@ void Scaler::Scale16With(Kernel kernel, const Uint16* src, int srcPitchBytes, in
                 return;
             case 4:
                 scaleAvx2<4>(src, srcPitchBytes, w, h, dst, dstPitchBytes);
+                return;
+        }
+    }
+#endif
+#if defined(DUSKLICK_SCALER_NEON)
+    if (kernel == KERNEL_NEON) {
+        switch (factor) {
+            case 2:
+                scaleNeon<2>(src, srcPitchBytes, w, h, dst, dstPitchBytes);
+                return;
+            case 3:
+                scaleNeon<3>(src, srcPitchBytes, w, h, dst, dstPitchBytes);
+                return;
+            case 4:
+                scaleNeon<4>(src, srcPitchBytes, w, h, dst, dstPitchBytes);
                 return;
         }
     }

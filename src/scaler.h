@@ -14,12 +14,14 @@ class Scaler {
     static constexpr int MAX_FACTOR = 8;
 
     // The ways factors 2 to 4 are widened, from the one every CPU runs to the
-    // widest registers; other factors take the same way on all of them.
+    // widest registers; other factors take the same way on all of them. A
+    // build has the x86 kernels or NEON, never both.
     enum Kernel {
         KERNEL_PORTABLE = 0,
         KERNEL_SSE2 = 1,  // every x86-64
         KERNEL_AVX2 = 2,
-        KERNEL_COUNT = 3,
+        KERNEL_NEON = 3,  // every arm64
+        KERNEL_COUNT = 4,
     };
     static const char* KernelName(Kernel kernel);
     // Whether this build and this CPU can run the kernel.

@@ -95,13 +95,17 @@ TEST(Scaler, EveryKernelAndFactorMakesEachPixelABlockAndWritesNothingElse) {
             }
         }
     }
-    // The portable kernel runs everywhere, SSE2 wherever the compiler targets it.
-#if defined(__SSE2__)
+    // The portable kernel runs everywhere, SSE2 wherever the compiler targets
+    // it, NEON on every arm64, where nothing wider is on offer.
+#if defined(__SSE2__) || defined(__aarch64__)
     EXPECT_GE(kernels, 2);
 #else
     EXPECT_GE(kernels, 1);
 #endif
     EXPECT_TRUE(Scaler::HasKernel(Scaler::BestKernel()));
+#if defined(__aarch64__)
+    EXPECT_EQ(Scaler::BestKernel(), Scaler::KERNEL_NEON);
+#endif
 }
 
 SDL_Surface* Surface565(int w, int h) {
