@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the game for arm64 (the handhelds) on this machine and runs its unit
-# and scenario suite and the automated player under qemu-user:
+# and scenario suite and the automated player under qemu-user, then counts
+# what enlarging a frame costs there (tools/neon-count.sh):
 #
 #   tools/cross-arm64.sh BUILD_DIR
 #
@@ -22,7 +23,7 @@ cmake -S "$root" -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-toolchai
     -DDUSKLICK_SYSROOT="$sysroot" -DDUSKLICK_HOST_SNDGEN="$build/sndgen" \
     -DBUILD_TESTING=ON -DDUSKLICK_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$tree" -j "$(nproc)" --target dusklick dusklick_tests dusklick_autoplayer \
-    dusklick_autoplayer_tests dusklick_drawlog_tests
+    dusklick_autoplayer_tests dusklick_drawlog_tests dusklick_scaler_count
 
 # The guest's libraries are found in its multiarch folders, under the sysroot.
 export QEMU_LD_PREFIX=$sysroot
@@ -36,4 +37,8 @@ file "$tree/dusklick" | grep -q 'ARM aarch64' || {
 (cd "$tree" && ctest -j "$(nproc)" -R '^[A-Z]' --output-on-failure)
 # The whole game, intro to credits, by the automated player.
 (cd "$tree" && qemu-aarch64 "$tree/dusklick_autoplayer" --seed 1 --input mixed)
-echo "cross-arm64: the arm64 suite and the automated player passed under qemu-user"
+# Enlarging a frame with NEON stays close to what writing its pixels once
+# costs, as the x86 kernels do under callgrind (perf.present_instructions).
+"$root/tools/neon-count.sh" "$tree" "$sysroot" --max-ratio 1.5
+echo "cross-arm64: the arm64 suite, the automated player and the enlarging's count" \
+    "passed under qemu-user"
