@@ -22,9 +22,10 @@ const char* const classicGraphicalDrivers[] = {
 // SDL2's drivers that draw into memory only.
 const char* const headlessDrivers[] = {"offscreen", "dummy"};
 
-const char* const NO_DISPLAY =
-    "no display found (tried X11, Wayland, the framebuffer console and the other graphical "
-    "drivers)";
+const char* const NO_DISPLAY_CLASSIC =
+    "no display found (tried X11, the framebuffer console and the other graphical drivers)";
+const char* const NO_DISPLAY_SDL2 =
+    "no display found (SDL2 found no X11, Wayland or KMS/DRM display)";
 
 // Whether name is one of the comma-separated names in list, as SDL2 reads
 // SDL_VIDEODRIVER.
@@ -54,7 +55,7 @@ int initClassic(Uint32 flags) {
             return 0;
         }
     }
-    SDL_SetError("%s", NO_DISPLAY);
+    SDL_SetError("%s", NO_DISPLAY_CLASSIC);
     return -1;
 }
 
@@ -97,7 +98,8 @@ bool SdlLibrary::HasDisplay() {
         return true;  // video is not up yet: nothing to judge
     }
     if (IsUnaskedHeadlessDriver(driver, getenv("SDL_VIDEODRIVER"))) {
-        SDL_SetError("%s; only SDL's %s driver, which shows nothing, started", NO_DISPLAY, driver);
+        SDL_SetError("%s; only SDL's %s driver, which shows nothing, started",
+                     IsOnSdl2() ? NO_DISPLAY_SDL2 : NO_DISPLAY_CLASSIC, driver);
         return false;
     }
     return true;
