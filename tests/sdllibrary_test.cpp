@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "input.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -18,35 +19,6 @@ SDL_version Version(int patch) {
     version.patch = static_cast<Uint8>(patch);
     return version;
 }
-
-// Sets or clears an environment variable for one test and puts it back.
-class ScopedVariable {
-  public:
-    ScopedVariable(const char* name, const char* value) : name(name) {
-        const char* old = getenv(name);
-        had = old != nullptr;
-        if (had) {
-            before = old;
-        }
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedVariable() {
-        if (had) {
-            setenv(name, before.c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-
-  private:
-    const char* name;
-    bool had = false;
-    std::string before;
-};
 
 }  // namespace
 
@@ -106,10 +78,10 @@ TEST(SdlLibrary, WithoutADisplayTheStartFailsInsteadOfPlayingUnseen) {
     if (access("/dev/fb0", F_OK) == 0 || access("/dev/dri", F_OK) == 0) {
         GTEST_SKIP() << "this machine has a display device";
     }
-    const ScopedVariable driver("SDL_VIDEODRIVER", nullptr);
-    const ScopedVariable display("DISPLAY", nullptr);
-    const ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
-    const ScopedVariable runtime("XDG_RUNTIME_DIR", "/nonexistent");
+    const testsupport::ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+    const testsupport::ScopedEnv display("DISPLAY", nullptr);
+    const testsupport::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    const testsupport::ScopedEnv runtime("XDG_RUNTIME_DIR", "/nonexistent");
     bool started = SdlLibrary::Init(SDL_INIT_VIDEO) == 0;
     // As the game does: a library that starts its video with the mode is
     // judged once the mode is set.
@@ -219,9 +191,9 @@ TEST(SdlLibrary, AControllerPlaysInSdl2sButtonOrder) {
     if (!SdlLibrary::IsOnSdl2()) {
         GTEST_SKIP() << "the classic SDL 1.2 hands pads over as they number their buttons";
     }
-    const ScopedVariable order(SdlLibrary::CONTROLLER_HINT, "1");
+    const testsupport::ScopedEnv order(SdlLibrary::CONTROLLER_HINT, "1");
     // No window has the focus under the dummy driver; SDL2 would drop presses.
-    const ScopedVariable background("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
+    const testsupport::ScopedEnv background("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
     ASSERT_TRUE(SdlLibrary::PadInControllerOrder());
     {
         // Plugged in before SDL starts, as a handheld's own pad is.
