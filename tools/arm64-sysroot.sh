@@ -29,19 +29,11 @@ exec 9>"$build/arm64-sysroot.lock"
 flock 9
 [ -f "$sysroot/.complete" ] && exit 0
 
-rm -rf "$apt" "$sysroot"
-mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$sysroot"
-: >"$apt/status"
-cat >"$apt/apt.conf" <<CONF
-APT::Architecture "arm64";
-APT::Architectures { "arm64"; };
-APT::Install-Recommends "false";
-Dir::State::Lists "$apt/lists";
-Dir::State::status "$apt/status";
-Dir::Cache "$apt/cache";
-CONF
-export APT_CONFIG=$apt/apt.conf
-apt-get update -qq
+rm -rf "$sysroot"
+mkdir -p "$sysroot"
+# shellcheck source=tools/private-apt.sh
+source "$(dirname "$0")/private-apt.sh"
+private_apt "$apt" arm64
 apt-get install -qq --download-only -y "${packages[@]}" >/dev/null
 
 mkdir -p "$admindir/info" "$admindir/updates"

@@ -27,19 +27,11 @@ exec 9>"$build/port-root.lock"
 flock 9
 [ -f "$root/.complete" ] && exit 0
 
-rm -rf "$apt" "$root"
-mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$root"
-: >"$apt/status"
-cat >"$apt/apt.conf" <<CONF
-APT::Architecture "arm64";
-APT::Architectures { "arm64"; };
-APT::Install-Recommends "false";
-Dir::State::Lists "$apt/lists";
-Dir::State::status "$apt/status";
-Dir::Cache "$apt/cache";
-CONF
-export APT_CONFIG=$apt/apt.conf
-apt-get update -qq
+rm -rf "$root"
+mkdir -p "$root"
+# shellcheck source=tools/private-apt.sh
+source "$(dirname "$0")/private-apt.sh"
+private_apt "$apt" arm64
 apt-get install -qq --download-only -y "${packages[@]}" >/dev/null
 
 # Which package brought each file: make-port.sh says where a library the

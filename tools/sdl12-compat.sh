@@ -19,20 +19,12 @@ libdir=$unpacked/usr/lib/$multiarch/sdl12-compat
 exec 9>"$build/sdl12-compat.lock"
 flock 9
 if [ ! -f "$unpacked/.complete" ]; then
-    rm -rf "$apt" "$unpacked"
-    mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$unpacked"
-    : >"$apt/status"
-    # A private apt state: the machine's own package lists and database are
-    # neither needed nor changed.
-    cat >"$apt/apt.conf" <<CONF
-APT::Architecture "$arch";
-Dir::State::Lists "$apt/lists";
-Dir::State::status "$apt/status";
-Dir::Cache "$apt/cache";
-CONF
-    export APT_CONFIG=$apt/apt.conf
-    apt-get update -qq >&2
-    (cd "$apt" && apt-get download -qq libsdl1.2-compat) >&2
+    rm -rf "$unpacked"
+    mkdir -p "$unpacked"
+    # shellcheck source=tools/private-apt.sh
+    source "$(dirname "$0")/private-apt.sh"
+    private_apt "$apt" "$arch" >&2
+    (cd "$apt" && apt-get download -qq -o APT::Sandbox::User=root libsdl1.2-compat) >&2
     dpkg-deb -x "$apt"/libsdl1.2-compat_*.deb "$unpacked"
     [ -e "$libdir/libSDL-1.2.so.0" ] || {
         echo "sdl12-compat: no libSDL-1.2.so.0 in $libdir" >&2
