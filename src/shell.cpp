@@ -307,21 +307,31 @@ bool Shell::OpenScaledWindow() {
     const int desktopW = info && info->current_w > 0 ? info->current_w : SCREEN_WIDTH;
     const int desktopH = info && info->current_h > 0 ? info->current_h : SCREEN_HEIGHT;
     const VideoLayout layout = ChooseLayout(scale, fullscreen, desktopW, desktopH);
-    if (layout.factor == 1 && !fullscreen) {
+    if (fullscreen && !layout.fullscreen) {
+        fprintf(stderr,
+                "dusklick: the screen (%d x %d) is smaller than the game's %d x %d; playing in a "
+                "window\n",
+                desktopW, desktopH, SCREEN_WIDTH, SCREEN_HEIGHT);
+    }
+    if (layout.factor == 1 && !layout.fullscreen) {
         return false;
     }
-    pVideo =
-        SDL_SetVideoMode(layout.width, layout.height, SCREEN_BPP, fullscreen ? SDL_FULLSCREEN : 0);
+    pVideo = SDL_SetVideoMode(layout.width, layout.height, SCREEN_BPP,
+                              layout.fullscreen ? SDL_FULLSCREEN : 0);
     SDL_WM_SetCaption("Dusklick", nullptr);
     if (!pVideo) {
         fprintf(stderr, "dusklick: couldn't open a %d x %d %s (%s); using a 320 x 240 window\n",
-                layout.width, layout.height, fullscreen ? "screen" : "window", SDL_GetError());
+                layout.width, layout.height, layout.fullscreen ? "screen" : "window",
+                SDL_GetError());
         return false;
     }
     const SDL_PixelFormat* format = pVideo->format;
     pScreen = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP,
                                    format->Rmask, format->Gmask, format->Bmask, 0);
-    if (!pScreen || pVideo->format->BitsPerPixel != SCREEN_BPP) {
+    // The enlarged picture must fit the surface SDL gave, whatever was asked.
+    const bool fits = pVideo->w >= layout.x + SCREEN_WIDTH * layout.factor &&
+                      pVideo->h >= layout.y + SCREEN_HEIGHT * layout.factor;
+    if (!pScreen || pVideo->format->BitsPerPixel != SCREEN_BPP || !fits) {
         fprintf(stderr, "dusklick: couldn't scale the picture (%s); using a 320 x 240 window\n",
                 SDL_GetError());
         if (pScreen) {
@@ -332,7 +342,7 @@ bool Shell::OpenScaledWindow() {
         return false;
     }
     SDL_FillRect(pVideo, nullptr, 0);  // the borders stay black
-    fullscreenWindow = fullscreen;
+    fullscreenWindow = layout.fullscreen;
     view.factor = layout.factor;
     view.offsetX = layout.x;
     view.offsetY = layout.y;
@@ -341,6 +351,9 @@ bool Shell::OpenScaledWindow() {
 
 Shell::VideoLayout Shell::ChooseLayout(int scale, bool fullscreen, int desktopW, int desktopH) {
     VideoLayout layout;
+    // A screen smaller than the game cannot show it whole at any factor.
+    fullscreen = fullscreen && desktopW >= SCREEN_WIDTH && desktopH >= SCREEN_HEIGHT;
+    layout.fullscreen = fullscreen;
     if (fullscreen) {
         layout.width = desktopW;
         layout.height = desktopH;

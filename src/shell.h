@@ -125,6 +125,9 @@ class Shell {
         int factor = 1;
         int x = 0;
         int y = 0;
+        // False also when fullscreen was asked on a screen too small for
+        // the game: it then plays in a window.
+        bool fullscreen = false;
     };
     // The room a window's decorations (title bar, borders, a panel) take
     // from the desktop when the scale is chosen automatically.

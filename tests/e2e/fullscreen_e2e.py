@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """End to end: the real dusklick binary with --fullscreen on a 1280 x 1024
 screen shows the game at 4x, centred between black borders, and a click on a
-border does nothing.
+border does nothing. On a screen smaller than the game it plays in a window
+instead, saying so once.
 """
 import argparse
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -33,6 +35,41 @@ class FullscreenGame(e2e.Game):
 def game_point(x, y):
     """The screen position in the middle of game pixel (x, y)."""
     return x * FACTOR + FACTOR // 2, TOP + y * FACTOR + FACTOR // 2
+
+
+def small_screen(args, assets, shots):
+    """A screen smaller than the game cannot hold it fullscreen: a window, one
+    line on stderr, and a game that plays on."""
+    xserver = e2e.Xserver("320x200")
+    log_path = os.path.join(shots, "fullscreen-small-output.txt")
+    e2e.GAME_LOG[0] = log_path
+    game = None
+    try:
+        with open(log_path, "wb") as log:
+            game = e2e.Game([os.path.abspath(args.game), "--fullscreen"], os.path.dirname(assets),
+                            xserver, log)
+            game.find_window()
+            # The window reaches past the bottom of the screen: what shows is
+            # the intro's top 200 rows.
+            intro = e2e.intro_with(assets, "introbutton_play.bmp", 25, 110)
+            visible = Picture.__new__(Picture)
+            visible.width, visible.height = 320, 200
+            visible.pixels = intro.pixels[:320 * 200 * 3]
+            game.wait_for_picture("the intro in a window", visible, timeout=20)
+            game.proc.send_signal(signal.SIGTERM)
+            status = game.wait_exit(timeout=10)
+            if status != 143:
+                fail(f"the game on a 320 x 200 screen ended with status {status}, not 143")
+        with open(log_path, "rb") as f:
+            said = [line for line in f.read().decode(errors="replace").splitlines()
+                    if "smaller than the game" in line]
+        if len(said) != 1:
+            fail(f"the small screen was reported {len(said)} times, not once")
+        print("fullscreen on 320 x 200: " + said[0], flush=True)
+    finally:
+        if game:
+            game.kill()
+        xserver.stop()
 
 
 def main():
@@ -104,6 +141,7 @@ def main():
         if game:
             game.kill()
         xserver.stop()
+    small_screen(args, assets, shots)
     print("e2e fullscreen: all checks passed")
 
 
