@@ -17,7 +17,11 @@ class Progress {
     // Reads the file; without one (or with a bad one, which is reported and
     // moved aside) the player starts at the first level.
     void Load();
-    // Writes the file if anything changed since it was read or last written.
+    // Writes what changed since the file was read or last written into the
+    // file as it is now: the level if this run set it, and as reached the
+    // larger of the file's and this run's, so another copy of the game that
+    // got further is never set back. Until a write works, every call tries
+    // again (a full disk may have been given room).
     void SaveIfChanged();
 
     // The level Play starts, 0..LAST_LEVEL.
@@ -27,7 +31,7 @@ class Progress {
     // Play will start level; it counts as reached.
     void SetLevel(int newLevel);
 
-    // The file's text for these values, and back.
+    // The text of a new file for these values.
     std::string Format() const;
     const Savefile& File() const { return file; }
 
@@ -35,7 +39,8 @@ class Progress {
     Savefile file;
     int level = 0;
     int reached = 0;
-    bool changed = false;
+    bool levelChanged = false;
+    bool reachedChanged = false;
 };
 
 #endif

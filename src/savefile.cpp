@@ -1,5 +1,6 @@
 #include "savefile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "folderlock.h"
 
 namespace {
 
@@ -95,6 +98,20 @@ int renameNoReplace(const std::string& from, const std::string& to) {
     return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+// mkostemp's six characters.
+bool isTemporarySuffix(const char* suffix) {
+    if (strlen(suffix) != 6) {
+        return false;
+    }
+    for (int i = 0; i < 6; ++i) {
+        const char c = suffix[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 Savefile::Savefile(Base base, const char* name) {
@@ -176,6 +193,12 @@ Savefile::ReadResult Savefile::Read(std::string* text, std::string* problem) con
 bool Savefile::Write(const std::string& text, std::string* problem) const {
     if (path.empty()) {
         *problem = unavailable;
+        return false;
+    }
+    if (text.size() > WRITE_MAX_BYTES) {
+        *problem = path + " would be " + std::to_string(text.size()) +
+                   " bytes, more than the game writes (" + std::to_string(WRITE_MAX_BYTES) +
+                   "); shorten it";
         return false;
     }
     if (!makeDirectories(directory, problem)) {
@@ -264,7 +287,7 @@ bool Savefile::Parse(const std::string& text, const char* kind, int version,
             }
             const std::string prefix = std::string(kind) + " ";
             if (line.compare(0, prefix.size(), prefix) == 0) {
-                *problem = "has format version " + line.substr(prefix.size()) +
+                *problem = "has format version " + Shown(line.substr(prefix.size())) +
                            "; this game reads version " + std::to_string(version);
             } else {
                 *problem = std::string("is not a ") + kind + " file (it should begin with \"" +
@@ -308,13 +331,13 @@ bool Savefile::ParseNumber(const std::map<std::string, std::string>& fields, con
         digits = digits && text[i] >= '0' && text[i] <= '9';
     }
     if (!digits || text.size() > 11) {
-        *problem = std::string(key) + " \"" + text + "\" is not a whole number";
+        *problem = std::string(key) + " \"" + Shown(text) + "\" is not a whole number";
         return false;
     }
     const long number = strtol(text.c_str(), nullptr, 10);
     if (number < low || number > high) {
-        *problem = std::string(key) + " " + text + " is out of range (" + std::to_string(low) +
-                   " to " + std::to_string(high) + ")";
+        *problem = std::string(key) + " " + Shown(text) + " is out of range (" +
+                   std::to_string(low) + " to " + std::to_string(high) + ")";
         return false;
     }
     *value = static_cast<int>(number);
@@ -330,6 +353,7 @@ bool Savefile::Load(const char* kind, int version, const char* what, const char*
         }
         return false;
     }
+    RemoveStaleTemporaries();
     std::string text;
     std::string problem;
     switch (Read(&text, &problem)) {
@@ -367,11 +391,170 @@ bool Savefile::Save(const std::string& text, const char* what) {
     if (keepOut) {
         problem = path + " is in the way";
     } else if (Write(text, &problem)) {
+        // A later failure is news again.
+        saidUnkept = false;
         return true;
     }
+    TellUnkept(what, problem);
+    return false;
+}
+
+void Savefile::TellUnkept(const char* what, const std::string& problem) {
     if (!saidUnkept) {
         saidUnkept = true;
         fprintf(stderr, "dusklick: %s will not be kept: %s\n", what, problem.c_str());
     }
-    return false;
+}
+
+bool Savefile::Save(const char* kind, int version, const char* what, const char* consequence,
+                    const Merge& merge) {
+    std::string problem;
+    bool ready = false;
+    if (!Available()) {
+        problem = unavailable;
+    } else if (keepOut) {
+        problem = path + " is in the way";
+    } else {
+        // The lock file lives in the folder.
+        ready = makeDirectories(directory, &problem);
+    }
+    if (!ready) {
+        TellUnkept(what, problem);
+        return false;
+    }
+    FolderLock lock(directory);
+    switch (lock.Take(FolderLock::WAIT_MS, &problem)) {
+        case FolderLock::LOCK_TAKEN:
+            break;
+        case FolderLock::LOCK_BUSY:
+            // A copy stuck while saving must not stop this one: the rename
+            // still leaves a whole file, only the merge may miss its save.
+            if (!saidBusy) {
+                saidBusy = true;
+                fprintf(stderr,
+                        "dusklick: another copy of the game has held %s for over %d ms; saving "
+                        "%s without waiting for it\n",
+                        lock.Path().c_str(), FolderLock::WAIT_MS, what);
+            }
+            break;
+        case FolderLock::LOCK_UNAVAILABLE:
+            // A folder that takes no lock file may still take the save; if
+            // it does not, that is what the player is told.
+            break;
+    }
+    std::string current;
+    Fields fields;
+    switch (Read(&current, &problem)) {
+        case READ_MISSING:
+            break;
+        case READ_BAD:
+            Reject(problem, consequence);
+            break;
+        case READ_OK:
+            if (!Parse(current, kind, version, &fields, &problem)) {
+                Reject(problem, consequence);
+                current.clear();
+                fields.clear();
+            }
+            break;
+    }
+    std::string reject;
+    const std::string text = merge(current, fields, &reject);
+    if (!reject.empty()) {
+        Reject(reject, consequence);
+    }
+    return Save(text, what);
+}
+
+std::string Savefile::SetValues(const std::string& text, const Fields& values) {
+    std::string out;
+    Fields missing = values;
+    size_t start = 0;
+    bool first = true;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        const bool newline = end != std::string::npos;
+        if (!newline) {
+            end = text.size();
+        }
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        // The first line names the kind; comments and blank lines are the player's.
+        const size_t space = line.find(' ');
+        if (!first && !line.empty() && line[0] != '#' && space != std::string::npos && space != 0) {
+            const auto found = values.find(line.substr(0, space));
+            if (found != values.end()) {
+                // What ends the line (a CR, trailing blanks) stays as the player had it.
+                size_t valueEnd = line.size();
+                while (valueEnd > space + 1 &&
+                       (line[valueEnd - 1] == '\r' || line[valueEnd - 1] == ' ' ||
+                        line[valueEnd - 1] == '\t')) {
+                    --valueEnd;
+                }
+                line = line.substr(0, space + 1) + found->second + line.substr(valueEnd);
+                missing.erase(found->first);
+            }
+        }
+        first = false;
+        out += line;
+        if (newline) {
+            out += '\n';
+        }
+    }
+    if (!out.empty() && out.back() != '\n') {
+        out += '\n';
+    }
+    for (const auto& value : missing) {
+        out += value.first + " " + value.second + "\n";
+    }
+    return out;
+}
+
+std::string Savefile::Shown(const std::string& value) {
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : value) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        std::string piece(1, c);
+        if (byte < 0x20 || byte >= 0x7f) {
+            piece = std::string("\\x") + hex[byte >> 4] + hex[byte & 0xf];
+        }
+        if (out.size() + piece.size() > SHOWN_MAX) {
+            return out + "...";
+        }
+        out += piece;
+    }
+    return out;
+}
+
+void Savefile::RemoveStaleTemporaries() const {
+    struct stat info;
+    if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return;  // nothing was ever saved here
+    }
+    // A save in progress holds the lock for as long as its temporary file
+    // exists; a free lock means every such file is a dead save's.
+    FolderLock lock(directory);
+    std::string problem;
+    if (lock.Take(0, &problem) != FolderLock::LOCK_TAKEN) {
+        return;
+    }
+    const std::string name = path.substr(directory.size() + 1);
+    DIR* folder = opendir(directory.c_str());
+    if (!folder) {
+        return;
+    }
+    while (const dirent* entry = readdir(folder)) {
+        const char* entryName = entry->d_name;
+        if (strncmp(entryName, name.c_str(), name.size()) != 0 || entryName[name.size()] != '.' ||
+            !isTemporarySuffix(entryName + name.size() + 1)) {
+            continue;
+        }
+        const std::string stale = directory + "/" + entryName;
+        // Only a file: whatever else wears the name is not the game's.
+        if (lstat(stale.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            unlink(stale.c_str());
+        }
+    }
+    closedir(folder);
 }

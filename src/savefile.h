@@ -4,11 +4,15 @@
 // written, flushed to disk, renamed over the old one, the folder flushed), so
 // a crash, a power cut or a second copy of the game leaves either the old or
 // the new file, never a mix. A file that cannot be used is moved aside rather
-// than overwritten. No SDL here: this is plain POSIX.
+// than overwritten. A save merges with the file as it is on disk at that
+// moment, under the folder's lock, so another copy of the game or the
+// player's own editor is never undone by a save made from an old reading.
+// No SDL here: this is plain POSIX.
 #ifndef DUSKLICK_SAVEFILE_H
 #define DUSKLICK_SAVEFILE_H
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -27,7 +31,24 @@ class Savefile {
     };
 
     // A file read as more than this is not one of ours.
-    static constexpr size_t MAX_BYTES = 4096;
+    static constexpr size_t MAX_BYTES = 8192;
+    // The game never writes a file larger than this. It is well under
+    // MAX_BYTES so that a file the game wrote still reads after the player
+    // adds to it by hand, and well over the 4096 bytes the reader used to
+    // take, so that any file accepted then, plus the lines the game adds
+    // (a few short "key value" lines), can still be written back.
+    static constexpr size_t WRITE_MAX_BYTES = 6144;
+    // A value from a file is shown in a message at most this long.
+    static constexpr size_t SHOWN_MAX = 40;
+
+    typedef std::map<std::string, std::string> Fields;
+    // What a save writes, given the file as it is on disk now: current is its
+    // text and fields its fields (both empty when there is no usable file).
+    // Returns the text to write; a non-empty *reject refuses the file now
+    // there, which is then reported and moved aside before the text is written.
+    typedef std::function<std::string(const std::string& current, const Fields& fields,
+                                      std::string* reject)>
+        Merge;
 
     // name: the file's name inside the game's folder of that base.
     Savefile(Base base, const char* name);
@@ -48,7 +69,8 @@ class Savefile {
     ReadResult Read(std::string* text, std::string* problem) const;
 
     // Writes text as the new file, creating the folders as needed. On
-    // failure the old file is untouched and problem says why.
+    // failure (text over WRITE_MAX_BYTES too) the old file is untouched and
+    // problem says why.
     bool Write(const std::string& text, std::string* problem) const;
 
     // Moves the file aside to "<stem>.corrupt" (or ".corrupt.2", ".corrupt.3",
@@ -61,14 +83,30 @@ class Savefile {
     // false; a bad one is reported on stderr (the file, what was wrong, and
     // consequence: what the game does instead) and moved aside.
     // Without a place for the file at all, says once that what will not be kept.
+    // Temporary files a killed save left beside the file are removed first,
+    // unless another copy of the game holds the folder's lock.
     bool Load(const char* kind, int version, const char* what, const char* consequence,
               std::map<std::string, std::string>* fields);
     // The same report and move for a file whose fields the caller refused.
     void Reject(const std::string& problem, const char* consequence);
     // Writes text unless a bad file could not be moved out of the way. The
     // first time the file cannot be kept, says so once on stderr ("<what>
-    // will not be kept: ...").
+    // will not be kept: ..."), and again only after a save has worked.
     bool Save(const std::string& text, const char* what);
+    // Under the folder's lock: reads the file as it is now, as Load does,
+    // and writes what merge makes of it. consequence is what a file found
+    // bad at this moment means (it is moved aside). Without the lock within
+    // FolderLock::WAIT_MS, saves anyway (the write is still atomic) and says
+    // so once.
+    bool Save(const char* kind, int version, const char* what, const char* consequence,
+              const Merge& merge);
+    // text with the values of the given keys replaced on their own lines,
+    // and a line appended for each key it does not have; every other line,
+    // comments and blank lines and line ends included, is kept as it is.
+    static std::string SetValues(const std::string& text, const Fields& values);
+    // value as a message may show it: control bytes and bytes from 0x7f up
+    // as \xNN, cut to SHOWN_MAX characters with "...".
+    static std::string Shown(const std::string& value);
 
     // The text format of both files: a first line "<kind> <version>", then
     // one "key value" line per field. Returns false (and why) when the text
@@ -80,11 +118,18 @@ class Savefile {
                             int low, int high, int* value, std::string* problem);
 
   private:
+    // Removes "<name>.XXXXXX" files, the temporary files of a save that was
+    // killed before its rename, while no other copy is saving.
+    void RemoveStaleTemporaries() const;
+    // Says once that what will not be kept, and why.
+    void TellUnkept(const char* what, const std::string& problem);
+
     std::string directory;
     std::string path;
     std::string unavailable;
     bool keepOut = false;     // a bad file is still in the way: never overwrite it
     bool saidUnkept = false;  // "will not be kept" was said
+    bool saidBusy = false;    // "saving without waiting" was said
 };
 
 #endif

@@ -10,16 +10,6 @@
 const char* const Settings::FILE_NAME = "settings.txt";
 const char* const Settings::KIND = "dusklick-settings";
 
-namespace {
-
-// The keys the game writes first, in this order; the player's own follow.
-const char* const knownKeys[] = {
-    "volume",  "scale",   "fullscreen", "select", "menu", "volume_down", "volume_up",
-    "stick_x", "stick_y", "up",         "down",   "left", "right",
-};
-
-}  // namespace
-
 Settings::Settings() : file(Savefile::BASE_CONFIG, FILE_NAME), volume(Soundplayer::VOLUME_START) {}
 
 Settings::~Settings() = default;
@@ -35,7 +25,7 @@ void Settings::Load(const Controls& padDefaults) {
     scale = Options::SCALE_UNSET;
     fullscreen = false;
     controls = padDefaults;
-    changed = false;
+    volumeChanged = false;
     if (!file.Load(KIND, VERSION, "settings", "using the default settings", &fields)) {
         fields.clear();
         return;
@@ -51,7 +41,8 @@ void Settings::Load(const Controls& padDefaults) {
     }
     if (fields.count("scale") && !Options::ParseScale(fields["scale"], &scale)) {
         scale = Options::SCALE_UNSET;
-        Ignore("scale \"" + fields["scale"] + "\" is not a whole number from 1 to 8 or \"auto\"");
+        Ignore("scale \"" + Savefile::Shown(fields["scale"]) +
+               "\" is not a whole number from 1 to 8 or \"auto\"");
     }
     if (fields.count("fullscreen")) {
         if (Savefile::ParseNumber(fields, "fullscreen", 0, 1, &number, &problem)) {
@@ -117,7 +108,7 @@ void Settings::ReadButtonPair(const char* key, int (&buttons)[2]) {
     in >> rest;
     if (!read || !rest.empty() || first < 0 || first > lastButton || second < 0 ||
         second > lastButton) {
-        Ignore(std::string(key) + " \"" + fields[key] +
+        Ignore(std::string(key) + " \"" + Savefile::Shown(fields[key]) +
                "\" is not one or two button numbers (0 to " + std::to_string(lastButton) + ")");
     } else {
         buttons[0] = first;
@@ -126,9 +117,18 @@ void Settings::ReadButtonPair(const char* key, int (&buttons)[2]) {
 }
 
 void Settings::SaveIfChanged() {
-    if (changed) {
-        changed = false;
-        file.Save(Format(), "settings");
+    if (!volumeChanged) {
+        return;
+    }
+    const Savefile::Merge merge = [this](const std::string& current, const Savefile::Fields&,
+                                         std::string*) {
+        if (current.empty()) {
+            return Format();
+        }
+        return Savefile::SetValues(current, {{"volume", std::to_string(volume)}});
+    };
+    if (file.Save(KIND, VERSION, "settings", "the game's settings are saved in its place", merge)) {
+        volumeChanged = false;
     }
 }
 
@@ -136,26 +136,16 @@ void Settings::SetVolume(int newVolume) {
     assert(newVolume >= 0 && newVolume <= MIX_MAX_VOLUME);
     if (newVolume != volume) {
         volume = newVolume;
-        fields["volume"] = std::to_string(volume);
-        changed = true;
+        volumeChanged = true;
     }
 }
 
 std::string Settings::Format() const {
-    std::map<std::string, std::string> out = fields;
-    out["volume"] = std::to_string(volume);
-    std::string text = std::string(KIND) + " " + std::to_string(VERSION) +
-                       "\n"
-                       "# volume: 0 (silent) to 128, in steps of 20 from 64\n";
-    for (const char* key : knownKeys) {
-        const auto found = out.find(key);
-        if (found != out.end()) {
-            text += found->first + " " + found->second + "\n";
-            out.erase(found);
-        }
-    }
-    for (const auto& field : out) {
-        text += field.first + " " + field.second + "\n";
-    }
-    return text;
+    // The comment is for a file the game starts; a file the player has is
+    // never given it, so that saving cannot keep growing the file.
+    return std::string(KIND) + " " + std::to_string(VERSION) +
+           "\n"
+           "# volume: 0 (silent) to 128, in steps of 20 from 64\n"
+           "volume " +
+           std::to_string(volume) + "\n";
 }

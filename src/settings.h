@@ -25,8 +25,10 @@ class Settings {
     // the pad. A file that is not a settings file is reported and moved aside;
     // a bad value is reported on one line and ignored, the rest still counts.
     void Load(const Controls& padDefaults = Controls());
-    // Writes the file if anything changed since it was read or last written.
-    // What the player wrote there and the game does not set is kept.
+    // Writes what the game changed since the file was read or last written
+    // (the volume) into the file as it is now: every other line, the
+    // player's comments, keys and edits made while the game runs, stays as
+    // it is. Until a write works, every call tries again.
     void SaveIfChanged();
 
     // The volume of effects and music, 0..128.
@@ -37,6 +39,7 @@ class Settings {
     bool Fullscreen() const { return fullscreen; }
     const Controls& GetControls() const { return controls; }
 
+    // The text of a new file for these values.
     std::string Format() const;
     const Savefile& File() const { return file; }
 
@@ -51,7 +54,7 @@ class Settings {
     int scale = Options::SCALE_UNSET;
     bool fullscreen = false;
     Controls controls;
-    bool changed = false;
+    bool volumeChanged = false;
 };
 
 #endif

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,11 +14,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "folderlock.h"
 #include "progress.h"
 #include "settings.h"
 #include "testsupport.h"
@@ -36,6 +41,60 @@ std::string ReadWhole(const std::string& path) {
 bool Exists(const std::string& path) {
     struct stat info;
     return lstat(path.c_str(), &info) == 0;
+}
+
+// The folder's entries but the lock file, sorted.
+std::vector<std::string> Entries(const std::string& path) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(path.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != ".." && name != FolderLock::FILE_NAME) {
+                names.push_back(name);
+            }
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Captures stderr through a pipe: gtest's capture goes to a file, which a
+// limit on the size of files would cut short.
+class StderrPipe {
+  public:
+    StderrPipe() {
+        EXPECT_EQ(pipe(fds), 0);
+        fflush(stderr);
+        saved = dup(2);
+        dup2(fds[1], 2);
+    }
+    std::string Take() {
+        fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+        close(fds[1]);
+        std::string text;
+        char buffer[256];
+        ssize_t n;
+        while ((n = read(fds[0], buffer, sizeof buffer)) > 0) {
+            text.append(buffer, static_cast<size_t>(n));
+        }
+        close(fds[0]);
+        return text;
+    }
+
+  private:
+    int fds[2];
+    int saved;
+};
+
+// Whether text holds a byte a terminal would act on.
+bool HasRawBytes(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && byte != '\n') || byte >= 0x7f;
+    });
 }
 
 // A home of its own: HOME and the XDG folders point into a fresh folder.
@@ -305,17 +364,371 @@ TEST_F(SavefileTest, StoredSettingsFiles) {
     }
 }
 
-// What the player wrote and the game does not set survives the game saving
-// the volume.
-TEST_F(SavefileTest, SavingTheVolumeKeepsThePlayersOtherSettings) {
-    Store(SettingsPath(), "dusklick-settings 1\nscale 3\nmenu 7 1\n# mine\nfuture_key on\n");
-    Settings settings;
-    settings.Load();
-    settings.SetVolume(84);
-    settings.SaveIfChanged();
-    const std::string text = ReadWhole(SettingsPath());
-    EXPECT_NE(text.find("\nvolume 84\nscale 3\nmenu 7 1\nfuture_key on\n"), std::string::npos)
-        << text;
+// Two copies of the game, or the game and the player's editor, saving in
+// turn: each save merges with the file as it is then. reached never goes
+// down, and a level only this copy set is this copy's.
+TEST_F(SavefileTest, ProgressSavesMergeWithTheFileOnDisk) {
+    struct Case {
+        const char* what;
+        std::string start;   // the file both copies load; empty: none
+        int firstSets;       // the level the first copy plays, -1: none
+        std::string editTo;  // the file after the first copy saved; empty: as it is
+        int secondSets;      // the level the second copy plays
+        int level, reached;  // the file at the end, counted from 1
+        int secondReached;   // the second copy's reached afterwards
+    };
+    const std::string head = "dusklick-progress 1\n";
+    const std::string mine = head + "# mine\nlevel 1\nstars 12\nreached 1\n";
+    const Case cases[] = {
+        {"a copy that quits later does not set reached back", "", 9, "", 4, 5, 10, 9},
+        {"the copy that got further quits later", "", 4, "", 9, 10, 10, 9},
+        {"reached raised by hand meanwhile", mine, -1, head + "level 1\nreached 15\n", 2, 3, 15,
+         14},
+        {"comments and unknown keys stay in place", mine, 6, "", 3, 4, 7, 6},
+    };
+    for (const Case& c : cases) {
+        unlink(ProgressPath().c_str());
+        if (!c.start.empty()) {
+            Store(ProgressPath(), c.start);
+        }
+        Progress first;
+        Progress second;
+        first.Load();
+        second.Load();
+        if (c.firstSets >= 0) {
+            first.SetLevel(c.firstSets);
+            first.SaveIfChanged();
+        }
+        if (!c.editTo.empty()) {
+            Store(ProgressPath(), c.editTo);
+        }
+        second.SetLevel(c.secondSets);
+        testing::internal::CaptureStderr();
+        second.SaveIfChanged();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+        const std::string text = ReadWhole(ProgressPath());
+        EXPECT_NE(text.find("\nlevel " + std::to_string(c.level) + "\n"), std::string::npos)
+            << c.what << ": " << text;
+        EXPECT_NE(text.find("\nreached " + std::to_string(c.reached) + "\n"), std::string::npos)
+            << c.what << ": " << text;
+        EXPECT_EQ(second.Reached(), c.secondReached) << c.what;
+        if (c.start == mine && c.editTo.empty()) {
+            EXPECT_EQ(text, head + "# mine\nlevel " + std::to_string(c.level) +
+                                "\nstars 12\nreached " + std::to_string(c.reached) + "\n")
+                << c.what;
+        }
+        // The lock was held only for the save.
+        FolderLock lock(DataDir());
+        std::string problem;
+        EXPECT_EQ(lock.Take(0, &problem), FolderLock::LOCK_TAKEN) << c.what;
+    }
+}
+
+// The player edits the settings while the game runs, then presses a volume
+// button: the edit, the comments and unknown keys stay where they are, and
+// the volume the game changed is the one written.
+TEST_F(SavefileTest, SavingTheVolumeKeepsWhatIsInTheFileNow) {
+    struct Case {
+        const char* what;
+        std::string editTo;  // the file when the game saves; empty: deleted
+        std::string saved;
+    };
+    const std::string head = "dusklick-settings 1\n";
+    const std::string loaded = head + "# my pad\nselect 3\nvolume 64\nfuture_key on\n";
+    const Case cases[] = {
+        {"no edit: the comments stay", loaded,
+         head + "# my pad\nselect 3\nvolume 84\nfuture_key on\n"},
+        {"other keys edited and added",
+         head + "# my pad\n# two now\nselect 3 4\nvolume 64\nfuture_key on\nscale 2\n",
+         head + "# my pad\n# two now\nselect 3 4\nvolume 84\nfuture_key on\nscale 2\n"},
+        {"the game's changed key wins", head + "select 3\nvolume 10\n# after\n",
+         head + "select 3\nvolume 84\n# after\n"},
+        {"the volume line removed", head + "# my pad\nselect 5\n",
+         head + "# my pad\nselect 5\nvolume 84\n"},
+        {"no line end at the end", head + "select 5", head + "select 5\nvolume 84\n"},
+        {"CRLF line ends", "dusklick-settings 1\r\nvolume 10\r\n# x\r\n",
+         "dusklick-settings 1\r\nvolume 84\r\n# x\r\n"},
+        {"the file deleted", "",
+         head + "# volume: 0 (silent) to 128, in steps of 20 from 64\nvolume 84\n"},
+    };
+    for (const Case& c : cases) {
+        Store(SettingsPath(), loaded);
+        Settings settings;
+        settings.Load();
+        if (c.editTo.empty()) {
+            unlink(SettingsPath().c_str());
+        } else {
+            Store(SettingsPath(), c.editTo);
+        }
+        settings.SetVolume(84);
+        testing::internal::CaptureStderr();
+        settings.SaveIfChanged();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+        EXPECT_EQ(ReadWhole(SettingsPath()), c.saved) << c.what;
+        Settings read;
+        testing::internal::CaptureStderr();
+        read.Load();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+        EXPECT_EQ(read.Volume(), 84) << c.what;
+    }
+}
+
+// A file near the size limits: the game never writes a file it would refuse
+// to read, and never moves aside one it wrote. A file too large to rewrite is
+// left as it is and tried again once the player shortens it.
+TEST_F(SavefileTest, SettingsFilesNearTheSizeLimits) {
+    struct Case {
+        const char* what;
+        size_t size;  // of the stored file, without a volume line
+        bool written;
+    };
+    const Case cases[] = {
+        {"as large as the game once read", 4096, true},
+        {"just under the write limit with the volume line", Savefile::WRITE_MAX_BYTES - 10, true},
+        {"at the write limit", Savefile::WRITE_MAX_BYTES, false},
+        {"at the read limit", Savefile::MAX_BYTES, false},
+    };
+    const std::string head = "dusklick-settings 1\nselect 3\n# ";
+    for (const Case& c : cases) {
+        const std::string text = head + std::string(c.size - head.size() - 1, 'p') + "\n";
+        ASSERT_EQ(text.size(), c.size);
+        Store(SettingsPath(), text);
+        Settings settings;
+        testing::internal::CaptureStderr();
+        settings.Load();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+        settings.SetVolume(84);
+        testing::internal::CaptureStderr();
+        settings.SaveIfChanged();
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string saved = ReadWhole(SettingsPath());
+        if (c.written) {
+            EXPECT_EQ(err, "") << c.what;
+            EXPECT_EQ(saved, text + "volume 84\n") << c.what;
+        } else {
+            EXPECT_EQ(
+                err.find("dusklick: settings will not be kept: " + SettingsPath() + " would be " +
+                         std::to_string(c.size + 10) + " bytes, more than the game writes (" +
+                         std::to_string(Savefile::WRITE_MAX_BYTES) + "); shorten it\n"),
+                0u)
+                << c.what << ": " << err;
+            EXPECT_EQ(saved, text) << c.what;
+        }
+        Settings read;
+        testing::internal::CaptureStderr();
+        read.Load();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+        EXPECT_EQ(read.Volume(), c.written ? 84 : 64) << c.what;
+        EXPECT_EQ(read.GetControls().select[0], 3) << c.what;
+        EXPECT_FALSE(Exists(ConfigDir() + "/settings.corrupt")) << c.what;
+        if (!c.written) {
+            // Shortened by the player: the next save point writes it.
+            Store(SettingsPath(), "dusklick-settings 1\nselect 3\n");
+            settings.SaveIfChanged();
+            EXPECT_EQ(ReadWhole(SettingsPath()), "dusklick-settings 1\nselect 3\nvolume 84\n")
+                << c.what;
+        }
+    }
+}
+
+// A save that fails is tried again at every save point (and so at exit)
+// until it works, and the player is told once.
+TEST_F(SavefileTest, AFailedSaveIsTriedAgain) {
+    struct Fault {
+        const char* what;
+        std::function<void()> make, clear;
+        const char* message;
+    };
+    const std::string blocked = home.Path() + "/blocked";
+    rlimit normalSize;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &normalSize), 0);
+    const Fault faults[] = {
+        {"the folder cannot be made",
+         [&] {
+             std::ofstream(blocked) << "x";
+             setenv("XDG_DATA_HOME", blocked.c_str(), 1);
+         },
+         [&] { unlink(blocked.c_str()); }, "cannot create the folder"},
+        // As a full disk does: the write stops part way.
+        {"the disk is full",
+         [&] {
+             signal(SIGXFSZ, SIG_IGN);
+             rlimit small = normalSize;
+             small.rlim_cur = 16;
+             setrlimit(RLIMIT_FSIZE, &small);
+         },
+         [&] {
+             setrlimit(RLIMIT_FSIZE, &normalSize);
+             signal(SIGXFSZ, SIG_DFL);
+         },
+         "File too large"},
+    };
+    for (const Fault& fault : faults) {
+        ScopedEnv dataHome("XDG_DATA_HOME", (home.Path() + "/data").c_str());
+        fault.make();
+        std::string problem;
+        const std::string folder = Savefile::Directory(Savefile::BASE_DATA, &problem);
+        Progress progress;
+        progress.Load();
+        progress.SetLevel(5);
+        StderrPipe failing;
+        progress.SaveIfChanged();
+        progress.SaveIfChanged();  // the next save point, still failing
+        fault.clear();
+        const std::string err = failing.Take();
+        EXPECT_EQ(err.find("dusklick: progress will not be kept: "), 0u) << fault.what << err;
+        EXPECT_NE(err.find(fault.message), std::string::npos) << fault.what << ": " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << fault.what << ": " << err;
+        EXPECT_FALSE(Exists(folder + "/progress.txt")) << fault.what;
+
+        StderrPipe working;
+        progress.SaveIfChanged();  // at exit, with room again
+        EXPECT_EQ(working.Take(), "") << fault.what;
+        EXPECT_EQ(Entries(folder), std::vector<std::string>{"progress.txt"}) << fault.what;
+        Progress read;
+        read.Load();
+        EXPECT_EQ(read.Level(), 5) << fault.what;
+        unlink((folder + "/progress.txt").c_str());
+    }
+}
+
+// What a killed save left beside the file is removed at the next start,
+// unless another copy of the game is saving; nothing else is touched.
+TEST_F(SavefileTest, StaleTemporaryFilesAreRemovedAtLoad) {
+    struct Entry {
+        const char* name;
+        bool folder;
+        bool removed;
+    };
+    const Entry entries[] = {
+        {"progress.txt.a1B2c3", false, true},  {"progress.txt.ZZZZZZ", false, true},
+        {"progress.txt.bak", false, false},    {"progress.txt.a1B2c34", false, false},
+        {"progress.txt.a1-2c3", false, false}, {"settings.txt.a1B2c3", false, false},
+        {"progress.a1B2c3", false, false},     {"progress.txt.q1w2e3", true, false},
+    };
+    for (const bool otherCopySaving : {true, false}) {
+        Store(ProgressPath(), "dusklick-progress 1\nlevel 2\nreached 2\n");
+        for (const Entry& entry : entries) {
+            const std::string path = DataDir() + "/" + entry.name;
+            if (entry.folder) {
+                mkdir(path.c_str(), 0700);
+            } else {
+                std::ofstream(path) << "dusklick-progress 1\nlev";
+            }
+        }
+        FolderLock other(DataDir());
+        std::string problem;
+        if (otherCopySaving) {
+            ASSERT_EQ(other.Take(0, &problem), FolderLock::LOCK_TAKEN) << problem;
+        }
+        Progress progress;
+        testing::internal::CaptureStderr();
+        progress.Load();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(progress.Level(), 1);
+        for (const Entry& entry : entries) {
+            EXPECT_EQ(Exists(DataDir() + "/" + entry.name), otherCopySaving || !entry.removed)
+                << entry.name << (otherCopySaving ? " while another copy saves" : "");
+        }
+    }
+}
+
+// Values from a file are shown escaped and cut short: a crafted file cannot
+// send escape sequences to the player's terminal.
+TEST_F(SavefileTest, FileValuesAreShownEscaped) {
+    struct Shown {
+        std::string value, shown;
+    };
+    const Shown shown[] = {
+        {"auto", "auto"},
+        {"\x1b[2J\x07", "\\x1b[2J\\x07"},
+        {"\x7f\x9b\xff", "\\x7f\\x9b\\xff"},
+        {std::string(40, 'a'), std::string(40, 'a')},
+        {std::string(41, 'a'), std::string(40, 'a') + "..."},
+        {std::string(38, 'a') + "\x1b", std::string(38, 'a') + "..."},
+    };
+    for (const Shown& s : shown) {
+        EXPECT_EQ(Savefile::Shown(s.value), s.shown);
+    }
+
+    struct Case {
+        bool settings;
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {true, "dusklick-settings 1\nscale \x1b]0;pwned\x07\n", "scale \"\\x1b]0;pwned\\x07\""},
+        {true, "dusklick-settings 1\nmenu " + std::string(100, 'm') + "\n",
+         "menu \"" + std::string(40, 'm') + "...\""},
+        {true,
+         "dusklick-settings 1\nvolume 9\x9b"
+         "1\n",
+         "volume \"9\\x9b1\""},
+        {false, "dusklick-progress \x1b[31m2\n", "has format version \\x1b[31m2;"},
+        {false, "dusklick-progress 1\nlevel \xc3\xa9\nreached 1\n", "level \"\\xc3\\xa9\""},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        if (c.settings) {
+            Store(SettingsPath(), c.text);
+            Settings().Load();
+        } else {
+            Store(ProgressPath(), c.text);
+            Progress().Load();
+            unlink((DataDir() + "/progress.corrupt").c_str());
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.message << ": " << err;
+        EXPECT_FALSE(HasRawBytes(err)) << err;
+    }
+}
+
+// A lock another copy will not give up, or a folder where no lock file can
+// be made, neither hangs the game nor stops the save.
+TEST_F(SavefileTest, ALockThatCannotBeTakenDoesNotStopTheSave) {
+    struct Case {
+        const char* what;
+        bool heldByAnother;  // else: the lock file's name is taken by a folder
+        const char* message;
+    };
+    const Case cases[] = {
+        {"held by another copy", true, "saving progress without waiting for it"},
+        {"no lock file", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        Store(ProgressPath(), "dusklick-progress 1\nlevel 1\nreached 1\n");
+        const std::string lockPath = DataDir() + "/" + FolderLock::FILE_NAME;
+        unlink(lockPath.c_str());
+        rmdir(lockPath.c_str());
+        FolderLock other(DataDir());
+        std::string problem;
+        if (c.heldByAnother) {
+            ASSERT_EQ(other.Take(0, &problem), FolderLock::LOCK_TAKEN) << problem;
+        } else {
+            ASSERT_EQ(mkdir(lockPath.c_str(), 0700), 0);
+        }
+        Progress progress;
+        progress.Load();
+        const auto start = std::chrono::steady_clock::now();
+        testing::internal::CaptureStderr();
+        for (int level = 3; level <= 4; ++level) {
+            progress.SetLevel(level);
+            progress.SaveIfChanged();
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, std::chrono::seconds(5)) << c.what;
+        if (c.message) {
+            EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.what << ": " << err;
+        } else {
+            EXPECT_EQ(err, "") << c.what;
+        }
+        Progress read;
+        read.Load();
+        EXPECT_EQ(read.Level(), 4) << c.what;
+        rmdir(lockPath.c_str());
+    }
 }
 
 // A folder, a FIFO or an unreadable file where the progress should be: told,
@@ -457,6 +870,8 @@ TEST_F(SavefileTest, AKilledSaveLeavesAWholeFile) {
         Progress read;
         read.Load();
         ASSERT_TRUE(read.Level() == 1 || read.Level() == 17) << round;
+        // The killed save's temporary file is gone with the load.
+        ASSERT_EQ(Entries(DataDir()), std::vector<std::string>{"progress.txt"}) << round;
     }
     // Both states were caught: the kills landed in the middle of saving.
     EXPECT_GT(sawFirst, 0);
