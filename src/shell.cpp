@@ -51,7 +51,7 @@ constexpr ShellPictureFile shellPictureFiles[SHELL_PICTURE_COUNT] = {
 static_assert(RowsInOrder(shellPictureFiles, &ShellPictureFile::picture),
               "picture table rows must follow ShellPicture");
 
-// The signal that asked the game to stop (SIGTERM, SIGINT), or 0.
+// The signal that asked the game to stop (SIGTERM, SIGINT, SIGHUP), or 0.
 volatile sig_atomic_t stopSignal = 0;
 
 extern "C" void onStopSignal(int signal) {
@@ -147,6 +147,7 @@ void Shell::CatchStopSignals() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, &savedTerm);
     sigaction(SIGINT, &action, &savedInt);
+    sigaction(SIGHUP, &action, &savedHup);
     signalsCaught = true;
 }
 
@@ -154,6 +155,7 @@ void Shell::ReleaseStopSignals() {
     if (signalsCaught) {
         sigaction(SIGTERM, &savedTerm, nullptr);
         sigaction(SIGINT, &savedInt, nullptr);
+        sigaction(SIGHUP, &savedHup, nullptr);
         signalsCaught = false;
     }
 }
@@ -420,6 +422,8 @@ void Shell::PollEvents() {
 
 void Shell::BeginInput() {
     input.BeginFrame();
+    screenAtFrameStart = screenState;
+    pausedThisFrame = false;
 }
 
 void Shell::FeedEvent(const SDL_Event& event) {
@@ -440,6 +444,7 @@ void Shell::FeedEvent(const SDL_Event& event) {
             // A desktop window iconified or left for another: the level waits.
             if (screenState == SCREEN_PLAYING) {
                 OpenPauseMenu();
+                pausedThisFrame = true;
             }
             break;
         case INPUT_ACTION_NONE:
@@ -452,7 +457,6 @@ void Shell::HandleStick(Sint16 axisX, Sint16 axisY) {
 }
 
 void Shell::FinishFrame() {
-    const ScreenState screenBefore = screenState;
     if (screenState == SCREEN_INTRO && (input.TouchDown() || input.TouchReleased())) {
         IntroTouch();
     }
@@ -464,7 +468,11 @@ void Shell::FinishFrame() {
             PlayingFrame();
             break;
         case SCREEN_POPUP:
-            PopupFrame();
+            if (pausedThisFrame) {
+                pPopup->Draw();
+            } else {
+                PopupFrame();
+            }
             break;
         case SCREEN_CREDITS:
             CreditsFrame();
@@ -476,7 +484,7 @@ void Shell::FinishFrame() {
     // Saved as the screen changes: a volume pressed ten times, or a level
     // stepped through on the intro, is one write, and a running level's
     // frames never wait for the disk.
-    if (screenState != screenBefore) {
+    if (screenState != screenAtFrameStart) {
         SaveChanges();
     }
 }

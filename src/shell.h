@@ -104,8 +104,9 @@ class Shell {
     // Releases what Startup made; safe to call more than once.
     void Teardown();
 
-    // SIGTERM and SIGINT end the game at the end of the frame (Run returns
-    // 128 + the signal's number) instead of asking for the credits; these
+    // SIGTERM, SIGINT and SIGHUP (a closed terminal or session) end the game
+    // at the end of the frame, saving as it ends (Run returns 128 + the
+    // signal's number) instead of asking for the credits; these
     // tell whether one arrived since Startup, and which.
     static bool StopRequested();
     static int StopSignal();
@@ -220,8 +221,16 @@ class Shell {
     Settings settings;
     struct sigaction savedTerm = {};
     struct sigaction savedInt = {};
+    struct sigaction savedHup = {};
 
     ScreenState screenState = SCREEN_INTRO;
+    // The screen as the frame began: a change anywhere in the frame, the
+    // event pass included, is saved at its end.
+    ScreenState screenAtFrameStart = SCREEN_INTRO;
+    // The level was paused by an event of this frame (the window lost the
+    // focus): the pause menu takes no input until the next frame, so a press
+    // that came with it cannot pick a choice at once.
+    bool pausedThisFrame = false;
     bool quitRequested = false;
     int introChoice = INTRO_CHOICE_PLAY;
     Input input;

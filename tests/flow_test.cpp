@@ -613,6 +613,32 @@ TEST_F(KeptProgressTest, TheVolumeIsKeptWithOneWritePerScreen) {
     EXPECT_EQ(shell.GetSoundplayer()->GetVolume(), 84);
 }
 
+// A screen changed inside the event pass (a window close reaching the
+// credits, a focus loss pausing the level) saves as any other change does.
+TEST_F(KeptProgressTest, ScreensChangedByTheDesktopSaveToo) {
+    Start();
+    VolumeButton(5);
+    SDL_Event event = {};
+    event.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&event), 0);
+    shell.StepFrame();
+    ASSERT_EQ(shell.GetScreenState(), SCREEN_CREDITS);
+    EXPECT_NE(Saved(SettingsFile()).find("volume 84\n"), std::string::npos);
+
+    Relaunch();
+    Frame(GAMEKEY_SELECT);
+    ASSERT_EQ(shell.GetScreenState(), SCREEN_PLAYING);
+    VolumeButton(4);
+    event = {};
+    event.type = SDL_ACTIVEEVENT;
+    event.active.gain = 0;
+    event.active.state = SDL_APPINPUTFOCUS;
+    ASSERT_EQ(SDL_PushEvent(&event), 0);
+    shell.StepFrame();
+    ASSERT_EQ(shell.GetScreenState(), SCREEN_POPUP);
+    EXPECT_NE(Saved(SettingsFile()).find("volume 64\n"), std::string::npos);
+}
+
 // A broken progress file: one line on stderr, and a playable game from level 1.
 TEST_F(KeptProgressTest, AGarbageFileStillLeavesAPlayableGame) {
     mkdir((home.Path() + "/data").c_str(), 0700);
@@ -743,6 +769,36 @@ TEST_F(DesktopTest, LosingTheWindowPausesARunningLevel) {
         Frame(GAMEKEY_SELECT);                        // "Return to Game"
         EXPECT_EQ(shell.GetScreenState(), SCREEN_PLAYING);
         EXPECT_TRUE(scene::IsSelectorVisible());  // just as it was left
+        shell.Teardown();
+    }
+}
+
+// A press that arrives with the focus loss, before or after it in the same
+// frame, neither plays in the level nor picks a choice of the pause menu.
+TEST_F(DesktopTest, APressThatComesWithTheFocusLossPicksNothing) {
+    SDL_Event lost = {};
+    lost.type = SDL_ACTIVEEVENT;
+    lost.active.gain = 0;
+    lost.active.state = SDL_APPINPUTFOCUS;
+    const SDL_Event select = Button(static_cast<Uint8>(Input::PushFor(GAMEKEY_SELECT).button));
+    for (bool pressFirst : {true, false}) {
+        Start();
+        Frame(GAMEKEY_SELECT);
+        ASSERT_EQ(shell.GetScreenState(), SCREEN_PLAYING);
+        const int frames = scene::GetFrameCounter();
+        if (pressFirst) {
+            Pushed({select, lost});
+        } else {
+            Pushed({lost, select});
+        }
+        EXPECT_EQ(shell.GetScreenState(), SCREEN_POPUP) << pressFirst;
+        EXPECT_EQ(shell.GetPopup()->GetKind(), POPUP_PAUSE);
+        EXPECT_FALSE(scene::IsSelectorVisible()) << pressFirst;
+        EXPECT_EQ(scene::GetFrameCounter(), frames);
+        Frame();
+        EXPECT_EQ(shell.GetScreenState(), SCREEN_POPUP) << pressFirst;
+        Frame(GAMEKEY_SELECT);  // a press of its own: "Return to Game"
+        EXPECT_EQ(shell.GetScreenState(), SCREEN_PLAYING) << pressFirst;
         shell.Teardown();
     }
 }

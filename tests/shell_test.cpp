@@ -356,7 +356,7 @@ TEST(ShellStartup, WithoutAnAudioDeviceTheGamePlaysSilently) {
 
 TEST(ShellSignals, TermAndIntAskTheGameToStopAndAreGivenBack) {
     ScopedChdir inBuild(BuildDir());
-    for (int signalNumber : {SIGTERM, SIGINT}) {
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
         Shell shell(noSplashWait);
         ASSERT_EQ(shell.Startup(), 0);
         EXPECT_FALSE(Shell::StopRequested());
