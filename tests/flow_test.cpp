@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <new>
 #include <sstream>
@@ -637,6 +638,20 @@ TEST_F(KeptProgressTest, ScreensChangedByTheDesktopSaveToo) {
     shell.StepFrame();
     ASSERT_EQ(shell.GetScreenState(), SCREEN_POPUP);
     EXPECT_NE(Saved(SettingsFile()).find("volume 64\n"), std::string::npos);
+}
+
+// A closed terminal or session (SIGHUP) ends the game as SIGTERM does: what
+// was not yet written is written as the shell ends.
+TEST_F(KeptProgressTest, AHangUpSavesWhatWasPending) {
+    Start();
+    VolumeButton(5);
+    EXPECT_EQ(Saved(SettingsFile()), "");
+    raise(SIGHUP);
+    shell.StepFrame();
+    ASSERT_TRUE(Shell::StopRequested());
+    EXPECT_EQ(Shell::StopSignal(), SIGHUP);
+    shell.Teardown();
+    EXPECT_NE(Saved(SettingsFile()).find("volume 84\n"), std::string::npos);
 }
 
 // A broken progress file: one line on stderr, and a playable game from level 1.

@@ -64,6 +64,17 @@ def run_signals(binary, assets, xserver, shots):
         finally:
             game.kill()
 
+    # SIGHUP on the intro (the terminal or the session it was started from
+    # closed): it ends the game as SIGTERM does, not by the default action.
+    with open(log_path, "wb") as log:
+        game = e2e.Game(binary, workdir, xserver, log)
+        try:
+            game.find_window()
+            game.wait_for_picture("the intro", intro, timeout=15)
+            stop_with(game, signal.SIGHUP, "SIGHUP on the intro")
+        finally:
+            game.kill()
+
     # SIGINT in a running level (Ctrl-C in the terminal it was started from).
     command, env = line_buffered(binary)
     with open(log_path, "wb") as log:
