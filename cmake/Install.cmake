@@ -111,6 +111,14 @@ if(BUILD_TESTING)
         RUN_SERIAL TRUE
         ENVIRONMENT "${HEADLESS_ENV}"
         TIMEOUT 240)
+    # The launcher around the game on SDL's dummy drivers: its log, the calls
+    # it passes straight through, the signals and the status.
+    add_test(NAME launcher.e2e
+        COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/launcher_e2e.py
+            --cmake ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --version ${PROJECT_VERSION})
+    set_tests_properties(launcher.e2e PROPERTIES
+        ENVIRONMENT "${HEADLESS_ENV}"
+        TIMEOUT 180)
 endif()
 
 # ---- Debian package (tools/make-deb.sh) -----------------------------------

@@ -7,12 +7,15 @@ Options::Options() = default;
 Options::~Options() = default;
 
 const char* Options::Usage() {
-    return "usage: dusklick [--scale N | --scale auto] [--fullscreen] [--show-controls] [--help]\n"
+    return "usage: dusklick [--scale N | --scale auto] [--fullscreen | --windowed]\n"
+           "                [--show-controls] [--version] [--help]\n"
            "  --scale N        a window N times the game's 320 x 240 (N from 1 to 8)\n"
            "  --scale auto     the largest such window that fits the desktop\n"
            "  --fullscreen     the whole screen, the game as large as it fits, black borders\n"
+           "  --windowed       a window this time, even if the settings say fullscreen\n"
            "  --show-controls  print what a pad's buttons, hat and axes report, to set\n"
            "                   them up in the settings file; close the window to end\n"
+           "  --version        the game's version\n"
            "  --help           this text\n"
            "The same choices can be kept in $XDG_CONFIG_HOME/dusklick/settings.txt\n"
            "(\"scale 3\", \"scale auto\", \"fullscreen 1\"); the command line wins.\n";
@@ -36,8 +39,11 @@ Options::Parsed Options::Parse(int argc, const char* const* argv, std::string* p
         if (arg == "--help" || arg == "-h") {
             return PARSED_HELP;
         }
-        if (arg == "--fullscreen") {
-            fullscreen = true;
+        if (arg == "--version") {
+            return PARSED_VERSION;
+        }
+        if (arg == "--fullscreen" || arg == "--windowed") {
+            fullscreen = arg == "--fullscreen";
             fullscreenGiven = true;
         } else if (arg == "--show-controls") {
             showControls = true;

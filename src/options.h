@@ -1,5 +1,5 @@
-// The game's command line: how large its window is, fullscreen, and a mode
-// that shows what a pad's buttons and axes report. Read before SDL starts.
+// The game's command line: how large its window is, fullscreen or not, and a
+// mode that shows what a pad's buttons and axes report. Read before SDL starts.
 #ifndef DUSKLICK_OPTIONS_H
 #define DUSKLICK_OPTIONS_H
 
@@ -17,9 +17,10 @@ class Options {
     static constexpr int EXIT_USAGE = 2;
 
     enum Parsed {
-        PARSED_RUN,    // play the game
-        PARSED_HELP,   // --help: print the usage on stdout, status 0
-        PARSED_ERROR,  // print problem and the usage on stderr, status 2
+        PARSED_RUN,      // play the game
+        PARSED_HELP,     // --help: print the usage on stdout, status 0
+        PARSED_VERSION,  // --version: print the version on stdout, status 0
+        PARSED_ERROR,    // print problem and the usage on stderr, status 2
     };
 
     Options();
@@ -32,6 +33,7 @@ class Options {
     static bool ParseScale(const std::string& text, int* scale);
 
     int scale = SCALE_UNSET;  // as given, or SCALE_UNSET
+    // The last of --fullscreen and --windowed; either wins over the settings.
     bool fullscreen = false;
     bool fullscreenGiven = false;
     bool showControls = false;

@@ -12,7 +12,6 @@ import configparser
 import filecmp
 import glob
 import os
-import pty
 import shutil
 import stat
 import struct
@@ -225,66 +224,17 @@ def check_launcher_refusals(launcher, workdir):
 
 
 def check_launcher_log(launcher, tmp):
-    """Output that is not a terminal goes to a log under XDG_STATE_HOME, the
-    last five runs kept; a terminal keeps it; an unusable folder changes nothing."""
+    """A call that starts no game answers on the pipe it came from and starts
+    no log (tests/launcher_e2e.py checks the log of game starts)."""
     state = os.path.join(tmp, "state home")
-    logdir = os.path.join(state, "dusklick")
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "DUSKLICK_SCALE")}
     env["XDG_STATE_HOME"] = state
     result = run([launcher, "--help"], cwd=tmp, env=env, timeout=10)
-    if result.returncode != 0 or result.stdout:
-        fail(f"with output to a pipe: status {result.returncode}, stdout {result.stdout!r}")
-    with open(os.path.join(logdir, "dusklick.log")) as f:
-        if "usage: dusklick" not in f.read():
-            fail("the log does not hold the game's output")
-
-    # From a terminal the output stays there, and no log is started.
-    master, slave = pty.openpty()
-    proc = subprocess.Popen([launcher, "--help"], cwd=tmp, env=env, stdout=slave,
-                            stderr=subprocess.PIPE)
-    os.close(slave)
-    seen = b""
-    while True:
-        try:
-            chunk = os.read(master, 4096)
-        except OSError:
-            break
-        if not chunk:
-            break
-        seen += chunk
-    proc.wait(timeout=10)
-    os.close(master)
-    if proc.returncode != 0 or b"usage: dusklick" not in seen:
-        fail(f"from a terminal: status {proc.returncode}, output {seen!r}")
-    if os.path.exists(os.path.join(logdir, "dusklick.log.1")):
-        fail("a run from a terminal rotated the log")
-
-    # Five runs kept: the newest and four before it.
-    for _ in range(6):
-        run([launcher, "--help"], cwd=tmp, env=env, timeout=10)
-    kept = sorted(os.listdir(logdir))
-    if kept != ["dusklick.log", "dusklick.log.1", "dusklick.log.2", "dusklick.log.3",
-                "dusklick.log.4"]:
-        fail(f"the log folder holds {kept}")
-
-    # Past the size limit the writes fail; the game is not killed for it.
-    env["DUSKLICK_LOG_MAX_KIB"] = "0"
-    result = run([launcher, "--help"], cwd=tmp, env=env, timeout=10)
-    size = os.path.getsize(os.path.join(logdir, "dusklick.log"))
-    if result.returncode != 0 or size != 0:
-        fail(f"over the limit: status {result.returncode}, log of {size} bytes")
-    del env["DUSKLICK_LOG_MAX_KIB"]
-
-    # A state folder that cannot be made: the output stays where it was.
-    blocked = os.path.join(tmp, "not a folder")
-    with open(blocked, "w") as f:
-        f.write("x")
-    env["XDG_STATE_HOME"] = blocked
-    result = run([launcher, "--help"], cwd=tmp, env=env, timeout=10)
     if result.returncode != 0 or "usage: dusklick" not in result.stdout:
-        fail(f"with an unusable state folder: status {result.returncode}, {result.stdout!r}")
-    print("the launcher logs to XDG_STATE_HOME, keeps five runs, bounds their size, "
-          "and leaves a terminal or an unusable folder alone", flush=True)
+        fail(f"dusklick --help | cat: status {result.returncode}, stdout {result.stdout!r}")
+    if os.path.exists(os.path.join(state, "dusklick")):
+        fail("dusklick --help | cat started a log")
+    print("the launcher answers --help on a pipe without a log", flush=True)
 
 
 def check_lonely_launcher(launcher, tmp):

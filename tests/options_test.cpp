@@ -27,6 +27,14 @@ TEST(Options, CommandLines) {
         {{"--scale", "1"}, Options::PARSED_RUN, 1, false, false},
         {{"--scale", "auto"}, Options::PARSED_RUN, Options::SCALE_AUTO, false, false},
         {{"--fullscreen", "--scale", "2"}, Options::PARSED_RUN, 2, true, false},
+        {{"--windowed"}, Options::PARSED_RUN, unset, false, false},
+        {{"--version"}, Options::PARSED_VERSION, unset, false, false},
+        {{"--scale", "2", "--version"}, Options::PARSED_VERSION, 2, false, false},
+        {{"--version", "--help"}, Options::PARSED_VERSION, unset, false, false},
+        {{"--help", "--version"}, Options::PARSED_HELP, unset, false, false},
+        {{"--version", "--bogus"}, Options::PARSED_VERSION, unset, false, false},
+        {{"--bogus", "--version"}, Options::PARSED_ERROR, unset, false, false},
+        {{"--version=1"}, Options::PARSED_ERROR, unset, false, false},
         {{"--show-controls"}, Options::PARSED_RUN, unset, false, true},
         {{"--help"}, Options::PARSED_HELP, unset, false, false},
         {{"--scale", "2", "-h"}, Options::PARSED_HELP, 2, false, false},
@@ -57,6 +65,49 @@ TEST(Options, CommandLines) {
             EXPECT_EQ(options.fullscreen, c.fullscreen) << line;
             EXPECT_EQ(options.showControls, c.showControls) << line;
         }
+    }
+}
+
+// Whether a fullscreen choice was made, and which: the last one given wins,
+// and any one of them wins over the settings file.
+TEST(Options, FullscreenOrWindowed) {
+    struct ChoiceCase {
+        std::vector<const char*> args;
+        bool given;
+        bool fullscreen;
+    };
+    const ChoiceCase cases[] = {
+        {{}, false, false},
+        {{"--scale", "2"}, false, false},
+        {{"--fullscreen"}, true, true},
+        {{"--windowed"}, true, false},
+        {{"--fullscreen", "--windowed"}, true, false},
+        {{"--windowed", "--fullscreen"}, true, true},
+        {{"--windowed", "--scale", "3", "--fullscreen", "--windowed"}, true, false},
+    };
+    for (const ChoiceCase& c : cases) {
+        std::vector<const char*> argv = {"dusklick"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::string line;
+        for (const char* arg : c.args) {
+            line += std::string(" ") + arg;
+        }
+        Options options;
+        std::string problem;
+        ASSERT_EQ(options.Parse(static_cast<int>(argv.size()), argv.data(), &problem),
+                  Options::PARSED_RUN)
+            << line;
+        EXPECT_EQ(options.fullscreenGiven, c.given) << line;
+        EXPECT_EQ(options.fullscreen, c.fullscreen) << line;
+    }
+}
+
+// The usage names every option the game takes.
+TEST(Options, UsageNamesEveryOption) {
+    const std::string usage = Options::Usage();
+    for (const char* option : {"--scale N", "--scale auto", "--fullscreen", "--windowed",
+                               "--show-controls", "--version", "--help"}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }
 
