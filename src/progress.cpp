@@ -18,7 +18,7 @@ void Progress::Load() {
     // Found afresh: where the file lives is the environment's at this moment.
     file = Savefile(Savefile::BASE_DATA, FILE_NAME);
     level = reached = 0;
-    levelChanged = reachedChanged = false;
+    changed = false;
     const char* consequence = "starting from level 1";
     std::map<std::string, std::string> fields;
     if (!file.Load(KIND, VERSION, "progress", consequence, &fields)) {
@@ -38,7 +38,7 @@ void Progress::Load() {
 }
 
 void Progress::SaveIfChanged() {
-    if (!levelChanged && !reachedChanged) {
+    if (!changed) {
         return;
     }
     int savedReached = reached;
@@ -53,20 +53,15 @@ void Progress::SaveIfChanged() {
             !Savefile::ParseNumber(fields, "reached", 1, LAST_LEVEL + 1, &diskReached, reject)) {
             return Format();
         }
-        // Only what this run changed is written; the rest is the file's.
-        Savefile::Fields values;
-        if (levelChanged) {
-            values["level"] = std::to_string(level + 1);
-        }
-        if (reachedChanged) {
-            // The file counts a level above reached as reached, as Load does.
-            savedReached = std::max({reached, diskReached - 1, diskLevel - 1});
-            values["reached"] = std::to_string(savedReached + 1);
-        }
-        return Savefile::SetValues(current, values);
+        // Only SetLevel changes anything, so the level is this run's; reached
+        // is the furthest either got (a level above reached counts as
+        // reached, as Load has it). The file's other lines stay its own.
+        savedReached = std::max({reached, diskReached - 1, diskLevel - 1});
+        return Savefile::SetValues(current, {{"level", std::to_string(level + 1)},
+                                             {"reached", std::to_string(savedReached + 1)}});
     };
     if (file.Save(KIND, VERSION, "progress", "this run's progress is saved in its place", merge)) {
-        levelChanged = reachedChanged = false;
+        changed = false;
         // What another copy reached is open to this one too.
         reached = savedReached;
     }
@@ -75,10 +70,11 @@ void Progress::SaveIfChanged() {
 void Progress::SetLevel(int newLevel) {
     assert(newLevel >= 0 && newLevel <= LAST_LEVEL);
     const int newReached = std::max(reached, newLevel);
-    levelChanged = levelChanged || newLevel != level;
-    reachedChanged = reachedChanged || newReached != reached;
-    level = newLevel;
-    reached = newReached;
+    if (newLevel != level || newReached != reached) {
+        level = newLevel;
+        reached = newReached;
+        changed = true;
+    }
 }
 
 std::string Progress::Format() const {

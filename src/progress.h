@@ -17,11 +17,12 @@ class Progress {
     // Reads the file; without one (or with a bad one, which is reported and
     // moved aside) the player starts at the first level.
     void Load();
-    // Writes what changed since the file was read or last written into the
-    // file as it is now: the level if this run set it, and as reached the
+    // If anything changed since the file was read or last written, writes
+    // into the file as it is now this run's level and, as reached, the
     // larger of the file's and this run's, so another copy of the game that
-    // got further is never set back. Until a write works, every call tries
-    // again (a full disk may have been given room).
+    // got further is never set back; the file's other lines stay as they
+    // are. Until a write works, every call tries again (a full disk may have
+    // been given room).
     void SaveIfChanged();
 
     // The level Play starts, 0..LAST_LEVEL.
@@ -39,8 +40,7 @@ class Progress {
     Savefile file;
     int level = 0;
     int reached = 0;
-    bool levelChanged = false;
-    bool reachedChanged = false;
+    bool changed = false;
 };
 
 #endif

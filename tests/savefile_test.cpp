@@ -385,6 +385,8 @@ TEST_F(SavefileTest, ProgressSavesMergeWithTheFileOnDisk) {
         {"reached raised by hand meanwhile", mine, -1, head + "level 1\nreached 15\n", 2, 3, 15,
          14},
         {"comments and unknown keys stay in place", mine, 6, "", 3, 4, 7, 6},
+        {"reached lowered meanwhile is not taken back", head + "level 8\nreached 8\n", -1,
+         head + "level 1\nreached 1\n", 2, 3, 8, 7},
     };
     for (const Case& c : cases) {
         unlink(ProgressPath().c_str());
