@@ -49,13 +49,21 @@ def small_screen(args, assets, shots):
             game = e2e.Game([os.path.abspath(args.game), "--fullscreen"], os.path.dirname(assets),
                             xserver, log)
             game.find_window()
-            # The window reaches past the bottom of the screen: what shows is
-            # the intro's top 200 rows.
+            # The window is taller than the screen: what shows is 200 rows of
+            # the intro, its top (the classic SDL 1.2 puts the window at the
+            # corner) or its middle (SDL2 centres it).
             intro = e2e.intro_with(assets, "introbutton_play.bmp", 25, 110)
-            visible = Picture.__new__(Picture)
-            visible.width, visible.height = 320, 200
-            visible.pixels = intro.pixels[:320 * 200 * 3]
-            game.wait_for_picture("the intro in a window", visible, timeout=20)
+            slices = []
+            for top in (0, 20):
+                visible = Picture.__new__(Picture)
+                visible.width, visible.height = 320, 200
+                visible.pixels = intro.pixels[320 * top * 3:320 * (top + 200) * 3]
+                slices.append(visible)
+
+            def shows_intro():
+                shot = game.screenshot()
+                return shot is not None and any(shot.mismatch(v) <= 0.005 for v in slices)
+            e2e.wait_for("the intro in a window", shows_intro, timeout=20)
             game.proc.send_signal(signal.SIGTERM)
             status = game.wait_exit(timeout=10)
             if status != 143:
