@@ -315,6 +315,39 @@ void scaleNeon(const Uint16* src, int srcPitchBytes, int w, int h, Uint16* dst, 
 
 #endif
 
+// The wide kernels' 2x, 3x and 4x, or null where the kernel has none and
+// the rows are widened one pixel at a time.
+using WideScale = void (*)(const Uint16* src, int srcPitchBytes, int w, int h, Uint16* dst,
+                           int dstPitchBytes);
+
+WideScale wideScaleFor(Scaler::Kernel kernel, int factor) {
+    if (factor < 2 || factor > 4) {
+        return nullptr;
+    }
+    switch (kernel) {
+#if defined(DUSKLICK_SCALER_SSE2)
+        case Scaler::KERNEL_SSE2: {
+            static const WideScale byFactor[] = {scaleSse2<2>, scaleSse2<3>, scaleSse2<4>};
+            return byFactor[factor - 2];
+        }
+#endif
+#if defined(DUSKLICK_SCALER_AVX2)
+        case Scaler::KERNEL_AVX2: {
+            static const WideScale byFactor[] = {scaleAvx2<2>, scaleAvx2<3>, scaleAvx2<4>};
+            return byFactor[factor - 2];
+        }
+#endif
+#if defined(DUSKLICK_SCALER_NEON)
+        case Scaler::KERNEL_NEON: {
+            static const WideScale byFactor[] = {scaleNeon<2>, scaleNeon<3>, scaleNeon<4>};
+            return byFactor[factor - 2];
+        }
+#endif
+        default:
+            return nullptr;
+    }
+}
+
 }  // namespace
 
 const char* Scaler::KernelName(Kernel kernel) {
@@ -382,51 +415,10 @@ void Scaler::Scale16With(Kernel kernel, const Uint16* src, int srcPitchBytes, in
         copyRows(src, srcPitchBytes, w, h, dst, dstPitchBytes);
         return;
     }
-#if defined(DUSKLICK_SCALER_AVX2)
-    if (kernel == KERNEL_AVX2) {
-        switch (factor) {
-            case 2:
-                scaleAvx2<2>(src, srcPitchBytes, w, h, dst, dstPitchBytes);
-                return;
-            case 3:
-                scaleAvx2<3>(src, srcPitchBytes, w, h, dst, dstPitchBytes);
-                return;
-            case 4:
-                scaleAvx2<4>(src, srcPitchBytes, w, h, dst, dstPitchBytes);
-                return;
-        }
+    if (const WideScale wide = wideScaleFor(kernel, factor)) {
+        wide(src, srcPitchBytes, w, h, dst, dstPitchBytes);
+        return;
     }
-#endif
-#if defined(DUSKLICK_SCALER_NEON)
-    if (kernel == KERNEL_NEON) {
-        switch (factor) {
-            case 2:
-                scaleNeon<2>(src, srcPitchBytes, w, h, dst, dstPitchBytes);
-                return;
-            case 3:
-                scaleNeon<3>(src, srcPitchBytes, w, h, dst, dstPitchBytes);
-                return;
-            case 4:
-                scaleNeon<4>(src, srcPitchBytes, w, h, dst, dstPitchBytes);
-                return;
-        }
-    }
-#endif
-#if defined(DUSKLICK_SCALER_SSE2)
-    if (kernel == KERNEL_SSE2) {
-        switch (factor) {
-            case 2:
-                scaleSse2<2>(src, srcPitchBytes, w, h, dst, dstPitchBytes);
-                return;
-            case 3:
-                scaleSse2<3>(src, srcPitchBytes, w, h, dst, dstPitchBytes);
-                return;
-            case 4:
-                scaleSse2<4>(src, srcPitchBytes, w, h, dst, dstPitchBytes);
-                return;
-        }
-    }
-#endif
     scaleByRows(src, srcPitchBytes, w, h, dst, dstPitchBytes, factor);
 }
 

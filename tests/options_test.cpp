@@ -18,6 +18,22 @@ struct OptionsCase {
     bool showControls;
 };
 
+// The arguments after the program's name, as a shell would have split them.
+Options::Parsed Parse(const std::vector<const char*>& args, Options* options,
+                      std::string* problem) {
+    std::vector<const char*> argv = {"dusklick"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return options->Parse(static_cast<int>(argv.size()), argv.data(), problem);
+}
+
+std::string Joined(const std::vector<const char*>& args) {
+    std::string line;
+    for (const char* arg : args) {
+        line += std::string(" ") + arg;
+    }
+    return line;
+}
+
 TEST(Options, CommandLines) {
     const int unset = Options::SCALE_UNSET;
     const OptionsCase cases[] = {
@@ -49,16 +65,10 @@ TEST(Options, CommandLines) {
         {{"3"}, Options::PARSED_ERROR, unset, false, false},
     };
     for (const OptionsCase& c : cases) {
-        std::vector<const char*> argv = {"dusklick"};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        std::string line;
-        for (const char* arg : c.args) {
-            line += std::string(" ") + arg;
-        }
+        const std::string line = Joined(c.args);
         Options options;
         std::string problem;
-        EXPECT_EQ(options.Parse(static_cast<int>(argv.size()), argv.data(), &problem), c.parsed)
-            << line;
+        EXPECT_EQ(Parse(c.args, &options, &problem), c.parsed) << line;
         EXPECT_EQ(problem.empty(), c.parsed != Options::PARSED_ERROR) << line;
         if (c.parsed == Options::PARSED_RUN) {
             EXPECT_EQ(options.scale, c.scale) << line;
@@ -86,17 +96,10 @@ TEST(Options, FullscreenOrWindowed) {
         {{"--windowed", "--scale", "3", "--fullscreen", "--windowed"}, true, false},
     };
     for (const ChoiceCase& c : cases) {
-        std::vector<const char*> argv = {"dusklick"};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        std::string line;
-        for (const char* arg : c.args) {
-            line += std::string(" ") + arg;
-        }
+        const std::string line = Joined(c.args);
         Options options;
         std::string problem;
-        ASSERT_EQ(options.Parse(static_cast<int>(argv.size()), argv.data(), &problem),
-                  Options::PARSED_RUN)
-            << line;
+        ASSERT_EQ(Parse(c.args, &options, &problem), Options::PARSED_RUN) << line;
         EXPECT_EQ(options.fullscreenGiven, c.given) << line;
         EXPECT_EQ(options.fullscreen, c.fullscreen) << line;
     }
