@@ -16,6 +16,7 @@
 #include <string>
 
 #include "customer.h"
+#include "framehashes.h"
 #include "gamescene.h"
 #include "leveldata.h"
 #include "machineinstant.h"
@@ -689,6 +690,7 @@ struct RunOptions {
     const char* assetsDir = nullptr;
     AutoplayerInput input = AUTOPLAYER_INPUT_MIXED;
     bool chatter = false;
+    const char* frameHashes = nullptr;
 };
 
 // The game talks a lot on stdout; the report goes there too, between the
@@ -711,10 +713,12 @@ void usage() {
     fputs(
         "usage: dusklick_autoplayer [--seed N] [--levels N] [--frames-limit N]\n"
         "                           [--assets-dir DIR] [--input mixed|stick|touch] [--chatter]\n"
+        "                           [--frame-hashes FILE]\n"
         "  Plays from the intro through the levels to the congratulations and reports\n"
         "  every level. --assets-dir names the assets folder to play with (the game runs\n"
         "  in its parent). Exit status: 0 all levels won, 1 a level lost, 2 usage,\n"
-        "  3 frame limit reached first, else the game's start-up status.\n",
+        "  3 frame limit reached first, else the game's start-up status. --frame-hashes\n"
+        "  writes a hash of every frame's picture to FILE.\n",
         stderr);
 }
 
@@ -745,6 +749,9 @@ bool parse(int argc, char** argv, RunOptions* options) {
             }
         } else if (arg == "--assets-dir") {
             options->assetsDir = value;
+            end = const_cast<char*>(value) + strlen(value);
+        } else if (arg == "--frame-hashes") {
+            options->frameHashes = value;
             end = const_cast<char*>(value) + strlen(value);
         } else if (arg == "--input") {
             const std::string mode = value;
@@ -897,6 +904,11 @@ int main(int argc, char** argv) {
         usage();
         return STATUS_USAGE;
     }
+    FrameHashes hashes;
+    if (options.frameHashes && !hashes.Open(options.frameHashes)) {
+        fprintf(stderr, "autoplayer: cannot write %s\n", options.frameHashes);
+        return STATUS_USAGE;
+    }
     if (options.assetsDir && !enterAssetsDir(options.assetsDir)) {
         return STATUS_USAGE;
     }
@@ -981,6 +993,7 @@ int main(int argc, char** argv) {
             break;  // a lost level, or as many levels as asked for
         }
         hands.Frame(move);
+        hashes.Add(shell.GetScreen());
         ++frames;
     }
     if (inLevel) {

@@ -27,6 +27,7 @@
 #include "actor.h"
 #include "autoplayer.h"
 #include "customer.h"
+#include "framehashes.h"
 #include "gamescene.h"
 #include "input.h"
 #include "leveldata.h"
@@ -84,18 +85,23 @@ struct RunOptions {
     double seconds = 0;  // 0: no budget
     std::string assetsDir = "assets";
     bool chatter = false;
+    std::string frameHashes;
 };
+
+// --frame-hashes: what every frame showed, for comparing two builds' runs.
+FrameHashes frameHashes;
 
 void usage() {
     fputs(
         "usage: dusklick_randomplayer [--seed N] [--seeds K] [--frames F] [--seconds S]\n"
-        "                             [--assets-dir DIR] [--chatter]\n"
+        "                             [--assets-dir DIR] [--chatter] [--frame-hashes FILE]\n"
         "  Plays seeds N, N+1, ... (K of them, default 1), F frames each (default 5000),\n"
         "  with random input, and checks the scene after every frame of a level. The\n"
         "  same seed and frame count replay the same game. --seconds stops early once\n"
         "  the run has taken that long. --assets-dir names the folder named assets to\n"
         "  play with (default: assets below the working directory); it is only read.\n"
-        "  --chatter keeps the game's own output. Exit status: 0 clean, 1 a broken\n"
+        "  --chatter keeps the game's own output. --frame-hashes writes a hash of every\n"
+        "  frame's picture to FILE. Exit status: 0 clean, 1 a broken\n"
         "  scene, a crash, a leak or a game that did not start, 2 usage, 128+n when\n"
         "  stopped by signal n.\n",
         stderr);
@@ -146,6 +152,8 @@ bool parse(int argc, char** argv, RunOptions* options) {
             }
         } else if (arg == "--assets-dir") {
             options->assetsDir = value;
+        } else if (arg == "--frame-hashes") {
+            options->frameHashes = value;
         } else {
             return false;
         }
@@ -1577,6 +1585,7 @@ class Run {
             }
             shell->HandleStick(input.axisX, input.axisY);
             shell->FinishFrame();
+            frameHashes.Add(shell->GetScreen());
             totals->buttonWithTouch += button && touch ? 1 : 0;
             ++totals->frames;
             if (Shell::StopRequested()) {
@@ -1737,6 +1746,10 @@ int main(int argc, char** argv) {
     if (assets.empty()) {
         return STATUS_USAGE;
     }
+    if (!options.frameHashes.empty() && !frameHashes.Open(options.frameHashes.c_str())) {
+        fprintf(stderr, "randomplayer: cannot write %s\n", options.frameHashes.c_str());
+        return STATUS_USAGE;
+    }
     installCrashReports();
     if (!options.chatter) {
         Trace::SetQuiet(true);
@@ -1809,6 +1822,7 @@ int main(int argc, char** argv) {
             totals.buttonWithTouch, totals.restarts, seconds,
             seconds > 0 ? totals.frames / seconds : 0.0, totals.digest);
     stopComplaintFilter();
+    frameHashes.Close();
     if (leakFound) {
         _exit(status);  // the same leak would be reported once more at exit
     }
