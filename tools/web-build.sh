@@ -19,10 +19,10 @@ out="$build/web"
 objects="$build/web-obj"  # kept out of the folder that is served
 mkdir -p "$out" "$objects"
 
-flags=(-std=c++17 -O2 -Wall -Wextra -I"$root/src")
-mapfile -t sources < <(cd "$root/src" && ls *.cpp | grep -v '^main\.cpp$')
+flags=(-std=c++17 -O2 -Wall -Wextra -I"$root/src/platform" -I"$root/src/shop" -I"$root/src/app" -I"$root/web")
+mapfile -t sources < <(cd "$root" && ls src/platform/*.cpp src/shop/*.cpp src/app/*.cpp web/*.cpp)
 printf '%s\n' "${sources[@]}" |
-    xargs -P 2 -I{} sh -c 'em++ "$@" -c "'"$root"'/src/{}" -o "'"$objects"'/$(basename {} .cpp).o"' _ "${flags[@]}"
+    xargs -P 2 -I{} sh -c 'em++ "$@" -c "'"$root"'/{}" -o "'"$objects"'/$(basename {} .cpp).o"' _ "${flags[@]}"
 
 em++ -O2 "$objects"/*.o -o "$out/dusklick.js" \
     -s INVOKE_RUN=0 -s ALLOW_MEMORY_GROWTH=1 -s ENVIRONMENT=web \

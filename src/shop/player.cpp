@@ -3,7 +3,7 @@
 #include <cassert>
 #include <cstdio>
 
-#include "screen.h"
+#include "screensize.h"
 #include "tablerows.h"
 #include "trace.h"
 

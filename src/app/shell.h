@@ -11,7 +11,8 @@
 #include "input.h"
 #include "options.h"
 #include "progress.h"
-#include "screen.h"
+#include "screensize.h"
+#include "screenstate.h"
 #include "settings.h"
 
 class Soundplayer;

@@ -5,7 +5,8 @@
 
 #include "SDL.h"
 #include "input.h"
-#include "screen.h"
+#include "screensize.h"
+#include "screenstate.h"
 
 class Sprite;
 

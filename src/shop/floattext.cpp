@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdio>
 
-#include "screen.h"
+#include "screensize.h"
 #include "textsprite.h"
 
 namespace {
