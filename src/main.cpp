@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "errorlog.h"
 #include "options.h"
 #include "shell.h"
 
@@ -24,7 +25,8 @@ int main(int argc, char** argv) {
             fputs("dusklick " DUSKLICK_VERSION "\n", stdout);
             return 0;
         case Options::PARSED_ERROR:
-            fprintf(stderr, "dusklick: %s\n%s", problem.c_str(), Options::Usage());
+            ErrorLog::Line("%s", problem.c_str());
+            ErrorLog::Verbatim(Options::Usage());
             return Options::EXIT_USAGE;
         case Options::PARSED_RUN:
             break;

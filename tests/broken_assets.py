@@ -30,8 +30,8 @@ STATUS_NO_INTRO = 252  # -4 as an exit status
 STATUS_WON = 0
 STATUS_FRAME_LIMIT = 3
 
-WAV_MESSAGE = "Unable to load WAV file: "
-MUSIC_MESSAGE = "ERROR, music not loaded..."
+WAV_MESSAGE = "dusklick: Unable to load WAV file: "
+MUSIC_MESSAGE = "dusklick: ERROR, music not loaded..."
 SANITIZER_MARKS = (
     "ERROR: AddressSanitizer",
     "ERROR: LeakSanitizer",

@@ -188,7 +188,7 @@ TEST_F(FloattextTest, UnknownTypeIsReportedAndStaysPut) {
     testing::internal::CaptureStderr();
     floattext->Update(1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "FloatText struct corrupt, type unknown! -1\n");
+              "dusklick: FloatText struct corrupt, type unknown! -1\n");
     EXPECT_EQ(floattext->GetX(), 30);
     EXPECT_EQ(floattext->GetY(), 40);
     EXPECT_TRUE(floattext->IsVisible());

@@ -330,7 +330,7 @@ TEST(ShellStartup, WithoutAnAudioDeviceTheGamePlaysSilently) {
     testing::internal::CaptureStderr();
     ASSERT_EQ(shell.Startup(), 0);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.find("Unable to initialize audio: "), 0u) << err;
+    EXPECT_EQ(err.find("dusklick: Unable to initialize audio: "), 0u) << err;
     EXPECT_NE(err.find("playing without sound"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;  // one line, no load errors
     ASSERT_NE(shell.GetSoundplayer(), nullptr);

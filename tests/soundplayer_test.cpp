@@ -82,13 +82,13 @@ TEST_F(SoundplayerTest, MissingEffectIsReportedAndTheRestStillFollowTheVolume) {
     testing::internal::CaptureStderr();
     Soundplayer player;
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.find("Unable to load WAV file: "), 0u) << err;
+    EXPECT_EQ(err.find("dusklick: Unable to load WAV file: "), 0u) << err;
     EXPECT_EQ(Soundplayer::Effect(SFX_WRONG), nullptr);
 
     testing::internal::CaptureStderr();
     player.PlaySound(SFX_WRONG);
     err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.find("Unable to play the WAV file: "), 0u) << err;
+    EXPECT_EQ(err.find("dusklick: Unable to play the WAV file: "), 0u) << err;
 
     player.ChangeVolume(-20);
     EXPECT_EQ(ChunkVolume(SFX_PICKUP_PRODUCT), 44);
@@ -109,7 +109,7 @@ TEST_F(SoundplayerTest, NinthEffectAtOnceIsDroppedWithAMessage) {
     testing::internal::CaptureStderr();
     player.PlaySound(SFX_SERVED_CORRECTLY);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.find("Unable to play the WAV file: "), 0u) << err;
+    EXPECT_EQ(err.find("dusklick: Unable to play the WAV file: "), 0u) << err;
     EXPECT_EQ(Mix_Playing(-1), 8);
 }
 
@@ -121,7 +121,9 @@ TEST_F(SoundplayerTest, MissingMusicIsReportedAndTheNextGoodTrackPlays) {
     testing::internal::CaptureStderr();
     Soundplayer player;
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.find("ERROR, music not loaded...\nUnable to play music: "), 0u) << err;
+    EXPECT_EQ(err.find("dusklick: ERROR, music not loaded...\ndusklick: Unable to play music: "),
+              0u)
+        << err;
     EXPECT_FALSE(Mix_PlayingMusic());
 
     ScopedChdir back(BuildDir());

@@ -283,7 +283,8 @@ bool leaked() {
 // program has to say. A helper process reads stderr and passes on everything
 // else; being a process of its own, it still passes on a sanitizer's report
 // after a crash, and then ends by itself.
-const char NO_FREE_CHANNEL[] = "Unable to play the WAV file: No free channels available\n";
+const char NO_FREE_CHANNEL[] =
+    "dusklick: Unable to play the WAV file: No free channels available\n";
 
 pid_t complaintFilter = -1;
 int realStderr = -1;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "SDL_mixer.h"
+#include "errorlog.h"
 #include "soundplayer.h"
 
 const char* const Settings::FILE_NAME = "settings.txt";
@@ -15,7 +16,7 @@ Settings::Settings() : file(Savefile::BASE_CONFIG, FILE_NAME), volume(Soundplaye
 Settings::~Settings() = default;
 
 void Settings::Ignore(const std::string& problem) {
-    fprintf(stderr, "dusklick: %s: %s; ignored\n", file.Path().c_str(), problem.c_str());
+    ErrorLog::Line("%s: %s; ignored", file.Path().c_str(), problem.c_str());
 }
 
 void Settings::Load(const Controls& padDefaults) {

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "SDL_mixer.h"
+#include "errorlog.h"
 #include "gamescene.h"
 #include "graphics.h"
 #include "leveldata.h"
@@ -59,10 +60,10 @@ extern "C" void onStopSignal(int signal) {
 }
 
 void reportNoSdl() {
-    fprintf(stderr,
-            "dusklick: couldn't start SDL: %s. Run the game in a desktop session (DISPLAY "
-            "set) or on a framebuffer console, or name a video driver in SDL_VIDEODRIVER\n",
-            SDL_GetError());
+    ErrorLog::Line(
+        "couldn't start SDL: %s. Run the game in a desktop session (DISPLAY "
+        "set) or on a framebuffer console, or name a video driver in SDL_VIDEODRIVER",
+        SDL_GetError());
 }
 
 bool isDirectory(const char* path) {
@@ -184,11 +185,11 @@ int Shell::StartupToSplash() {
     srand(static_cast<unsigned>(time(nullptr)));
 
     if (!isDirectory("assets")) {
-        fprintf(stderr,
-                "dusklick: there is no assets folder in %s; the game reads its pictures and "
-                "sounds from there: start it from the folder that holds assets/ (the installed "
-                "launcher does this)\n",
-                workingDirectory().c_str());
+        ErrorLog::Line(
+            "there is no assets folder in %s; the game reads its pictures and "
+            "sounds from there: start it from the folder that holds assets/ (the installed "
+            "launcher does this)",
+            workingDirectory().c_str());
     }
 
     // The settings choose the window, so they come before it.
@@ -218,7 +219,7 @@ int Shell::StartupToSplash() {
         pScreen = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP, 0);
         SDL_WM_SetCaption("Dusklick", nullptr);
         if (!pScreen) {
-            fprintf(stderr, "Couldn't set video mode: %s\n", SDL_GetError());
+            ErrorLog::Line("Couldn't set video mode: %s", SDL_GetError());
             return EXIT_VIDEO_MODE;
         }
     }
@@ -251,7 +252,7 @@ int Shell::StartupAfterSplash() {
     // Without a sound device (no card, a busy device, a broken sound server)
     // the game plays on in silence, as it does without any other missing part.
     if (Soundplayer::OpenAudio() < 0) {
-        fprintf(stderr, "Unable to initialize audio: %s (playing without sound)\n", SDL_GetError());
+        ErrorLog::Line("Unable to initialize audio: %s (playing without sound)", SDL_GetError());
     } else {
         audioOpen = true;
     }
@@ -271,11 +272,11 @@ int Shell::StartupAfterSplash() {
     pPopup = new Popup(pScreen);
 
     if (!pictures[SHELL_PICTURE_INTRO]) {
-        fprintf(stderr,
-                "dusklick: couldn't load the intro picture %s from %s; the game needs its "
-                "assets folder there (start it from the folder that holds assets/, or "
-                "reinstall the game)\n",
-                shellPictureFiles[SHELL_PICTURE_INTRO].path, workingDirectory().c_str());
+        ErrorLog::Line(
+            "couldn't load the intro picture %s from %s; the game needs its "
+            "assets folder there (start it from the folder that holds assets/, or "
+            "reinstall the game)",
+            shellPictureFiles[SHELL_PICTURE_INTRO].path, workingDirectory().c_str());
         return EXIT_INTRO_PICTURE;
     }
 
@@ -310,10 +311,10 @@ bool Shell::OpenScaledWindow() {
     const int desktopH = info && info->current_h > 0 ? info->current_h : SCREEN_HEIGHT;
     const VideoLayout layout = ChooseLayout(scale, fullscreen, desktopW, desktopH);
     if (fullscreen && !layout.fullscreen) {
-        fprintf(stderr,
-                "dusklick: the screen (%d x %d) is smaller than the game's %d x %d; playing in a "
-                "window\n",
-                desktopW, desktopH, SCREEN_WIDTH, SCREEN_HEIGHT);
+        ErrorLog::Line(
+            "the screen (%d x %d) is smaller than the game's %d x %d; playing in a "
+            "window",
+            desktopW, desktopH, SCREEN_WIDTH, SCREEN_HEIGHT);
     }
     if (layout.factor == 1 && !layout.fullscreen) {
         return false;
@@ -322,9 +323,8 @@ bool Shell::OpenScaledWindow() {
                               layout.fullscreen ? SDL_FULLSCREEN : 0);
     SDL_WM_SetCaption("Dusklick", nullptr);
     if (!pVideo) {
-        fprintf(stderr, "dusklick: couldn't open a %d x %d %s (%s); using a 320 x 240 window\n",
-                layout.width, layout.height, layout.fullscreen ? "screen" : "window",
-                SDL_GetError());
+        ErrorLog::Line("couldn't open a %d x %d %s (%s); using a 320 x 240 window", layout.width,
+                       layout.height, layout.fullscreen ? "screen" : "window", SDL_GetError());
         return false;
     }
     const SDL_PixelFormat* format = pVideo->format;
@@ -334,8 +334,7 @@ bool Shell::OpenScaledWindow() {
     const bool fits = pVideo->w >= layout.x + SCREEN_WIDTH * layout.factor &&
                       pVideo->h >= layout.y + SCREEN_HEIGHT * layout.factor;
     if (!pScreen || pVideo->format->BitsPerPixel != SCREEN_BPP || !fits) {
-        fprintf(stderr, "dusklick: couldn't scale the picture (%s); using a 320 x 240 window\n",
-                SDL_GetError());
+        ErrorLog::Line("couldn't scale the picture (%s); using a 320 x 240 window", SDL_GetError());
         if (pScreen) {
             SDL_FreeSurface(pScreen);
         }
@@ -797,27 +796,27 @@ void Shell::Teardown() {
 
 int Shell::ShowControls() {
     if (SdlLibrary::Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
-        fprintf(stderr, "dusklick: couldn't start SDL: %s\n", SDL_GetError());
+        ErrorLog::Line("couldn't start SDL: %s", SDL_GetError());
         return EXIT_SDL_INIT;
     }
     // Events only arrive for a window.
     SDL_Surface* window = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP, 0);
     SDL_WM_SetCaption("Dusklick: press the pad's buttons", nullptr);
     if (!window) {
-        fprintf(stderr, "Couldn't set video mode: %s\n", SDL_GetError());
+        ErrorLog::Line("Couldn't set video mode: %s", SDL_GetError());
         SDL_Quit();
         return EXIT_VIDEO_MODE;
     }
     if (!SdlLibrary::HasDisplay()) {
-        fprintf(stderr, "dusklick: couldn't start SDL: %s\n", SDL_GetError());
+        ErrorLog::Line("couldn't start SDL: %s", SDL_GetError());
         SDL_Quit();
         return EXIT_SDL_INIT;
     }
     if (SdlLibrary::PadInControllerOrder()) {
-        fprintf(stderr,
-                "dusklick: pads known to SDL2 report their buttons in its game-controller "
-                "order (%s is on); set it to 0 to see a pad's own numbers\n",
-                SdlLibrary::CONTROLLER_HINT);
+        ErrorLog::Line(
+            "pads known to SDL2 report their buttons in its game-controller "
+            "order (%s is on); set it to 0 to see a pad's own numbers",
+            SdlLibrary::CONTROLLER_HINT);
     }
     SDL_JoystickEventState(SDL_ENABLE);
     const int count = SDL_NumJoysticks();

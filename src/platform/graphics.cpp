@@ -5,6 +5,7 @@
 #include "SDL_image.h"
 #include "SDL_ttf.h"
 #include "drawlog.h"
+#include "errorlog.h"
 
 const char* const FONT_PATH = "./assets/font/shlop.ttf";
 
@@ -161,7 +162,7 @@ void drawOutlinedText(SDL_Surface* dst, const char* text, int x, int y, int r, i
 
 void initFont() {
     if (!TTF_WasInit() && TTF_Init() != 0) {
-        fprintf(stderr, "Unable to initialize SDL_ttf: %s\n", TTF_GetError());
+        ErrorLog::Line("Unable to initialize SDL_ttf: %s", TTF_GetError());
         return;
     }
     if (font) {
@@ -169,7 +170,7 @@ void initFont() {
     }
     font = TTF_OpenFont(FONT_PATH, FONT_POINT_SIZE);
     if (!font) {
-        fprintf(stderr, "Unable to open font: %s\n", TTF_GetError());
+        ErrorLog::Line("Unable to open font: %s", TTF_GetError());
     }
 }
 

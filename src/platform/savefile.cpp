@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "errorlog.h"
 #include "folderlock.h"
 
 namespace {
@@ -349,7 +350,7 @@ bool Savefile::Load(const char* kind, int version, const char* what, const char*
     if (!Available()) {
         if (!saidUnkept) {
             saidUnkept = true;
-            fprintf(stderr, "dusklick: %s will not be kept: %s\n", what, unavailable.c_str());
+            ErrorLog::Line("%s will not be kept: %s", what, unavailable.c_str());
         }
         return false;
     }
@@ -376,13 +377,13 @@ void Savefile::Reject(const std::string& problem, const char* consequence) {
     const std::string aside = MoveAside();
     if (aside.empty()) {
         keepOut = true;
-        fprintf(stderr,
-                "dusklick: %s %s; %s (the file could not be moved aside, so it is left as it "
-                "is and nothing will be written over it)\n",
-                path.c_str(), problem.c_str(), consequence);
+        ErrorLog::Line(
+            "%s %s; %s (the file could not be moved aside, so it is left as it "
+            "is and nothing will be written over it)",
+            path.c_str(), problem.c_str(), consequence);
     } else {
-        fprintf(stderr, "dusklick: %s %s; %s (the file is kept as %s)\n", path.c_str(),
-                problem.c_str(), consequence, aside.c_str());
+        ErrorLog::Line("%s %s; %s (the file is kept as %s)", path.c_str(), problem.c_str(),
+                       consequence, aside.c_str());
     }
 }
 
@@ -402,7 +403,7 @@ bool Savefile::Save(const std::string& text, const char* what) {
 void Savefile::TellUnkept(const char* what, const std::string& problem) {
     if (!saidUnkept) {
         saidUnkept = true;
-        fprintf(stderr, "dusklick: %s will not be kept: %s\n", what, problem.c_str());
+        ErrorLog::Line("%s will not be kept: %s", what, problem.c_str());
     }
 }
 
@@ -431,10 +432,10 @@ bool Savefile::Save(const char* kind, int version, const char* what, const char*
             // still leaves a whole file, only the merge may miss its save.
             if (!saidBusy) {
                 saidBusy = true;
-                fprintf(stderr,
-                        "dusklick: another copy of the game has held %s for over %d ms; saving "
-                        "%s without waiting for it\n",
-                        lock.Path().c_str(), FolderLock::WAIT_MS, what);
+                ErrorLog::Line(
+                    "another copy of the game has held %s for over %d ms; saving "
+                    "%s without waiting for it",
+                    lock.Path().c_str(), FolderLock::WAIT_MS, what);
             }
             break;
         case FolderLock::LOCK_UNAVAILABLE:

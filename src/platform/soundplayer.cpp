@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "SDL.h"
+#include "errorlog.h"
 #include "tablerows.h"
 
 namespace {
@@ -78,7 +79,7 @@ Soundplayer::Soundplayer(int startVolume) {
         // The mixer closes the stream (freesrc 1), also when loading fails.
         effects[id] = Mix_LoadWAV_RW(SDL_RWFromFile(effectFiles[id].path, "rb"), 1);
         if (!effects[id]) {
-            fprintf(stderr, "Unable to load WAV file: %s\n", SDL_GetError());
+            ErrorLog::Line("Unable to load WAV file: %s", SDL_GetError());
         }
     }
     ApplyVolume();
@@ -105,7 +106,7 @@ void Soundplayer::PlaySound(int id) {
         return;
     }
     if (Mix_PlayChannelTimed(-1, effects[id], 0, -1) < 0) {
-        fprintf(stderr, "Unable to play the WAV file: %s\n", SDL_GetError());
+        ErrorLog::Line("Unable to play the WAV file: %s", SDL_GetError());
     }
 }
 
@@ -120,10 +121,10 @@ void Soundplayer::PlayMusic(int slot, int loops) {
     }
     music = Mix_LoadMUS(musicFiles[slot].path);
     if (!music) {
-        fputs("ERROR, music not loaded...\n", stderr);
+        ErrorLog::Line("ERROR, music not loaded...");
     }
     if (!music || Mix_PlayMusic(music, loops) < 0) {
-        fprintf(stderr, "Unable to play music: %s\n", SDL_GetError());
+        ErrorLog::Line("Unable to play music: %s", SDL_GetError());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "errorlog.h"
 #include "screensize.h"
 #include "textsprite.h"
 
@@ -92,7 +93,7 @@ void Floattext::Update(int timestep) {
             pTextsprite->SetPosition(x, y);
             break;
         default:
-            fprintf(stderr, "FloatText struct corrupt, type unknown! %d\n", static_cast<int>(type));
+            ErrorLog::Line("FloatText struct corrupt, type unknown! %d", static_cast<int>(type));
             break;
     }
 }
