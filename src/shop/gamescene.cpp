@@ -26,6 +26,13 @@
 
 const int customerPlaces[CUSTOMER_PLACE_COUNT] = {0, 1, 2, 3};
 
+const SelectorKey selectorKeys[SELECTOR_KEY_COUNT] = {
+    {GAMEKEY_UP, 2, 1},
+    {GAMEKEY_DOWN, 3, 2},
+    {GAMEKEY_LEFT, 0, 3},
+    {GAMEKEY_RIGHT, 1, 4},
+};
+
 namespace {
 
 // The frame's actors; defined after the engine's methods.
@@ -104,19 +111,6 @@ const ArrowPoint arrowPoints[] = {
     {160, 169, GAMEKEY_DOWN},
 };
 
-// In the open selector each direction key chooses the option in one slot and
-// lights one arrow.
-struct SelectorKey {
-    GameKey key;
-    int slot;
-    int arrow;
-};
-const SelectorKey selectorKeys[] = {
-    {GAMEKEY_UP,    2, 1},
-    {GAMEKEY_DOWN,  3, 2},
-    {GAMEKEY_LEFT,  0, 3},
-    {GAMEKEY_RIGHT, 1, 4},
-};
 // clang-format on
 const int ARROW_RADIUS_SQUARED = 24 * 24;
 

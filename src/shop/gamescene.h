@@ -1,6 +1,6 @@
 // The shop floor of one level: its places and cursor, the level's actors and
 // player, the selector, the status display and the floating payment text.
-// There is one scene for the whole run; its state lives in src/gamescene.cpp,
+// There is one scene for the whole run; its state lives in gamescene.cpp,
 // changes through the engine object's methods and is read through scene::.
 #ifndef DUSKLICK_GAMESCENE_H
 #define DUSKLICK_GAMESCENE_H
@@ -42,6 +42,8 @@ struct Place {
 };
 
 const int placesCount = 12;
+// Where the trash can stands whenever a level has one.
+const int TRASHCAN_PLACE = 7;
 // Where the cursor starts a level and falls back to when its customer walks
 // away: the second cone machine stands here in every level.
 const int HOME_PLACE = 10;
@@ -72,13 +74,23 @@ class Gameengine {
 Place* moveCursor(GameKey key, Place* pPlace);
 // The same question asked by a reader of the scene: moving changes nothing.
 const Place* moveCursor(GameKey key, const Place* pPlace);
-// What one key does on the shop floor or in the open selector.
+// What one key does on the shop floor or in the open selector, and a touch
+// that ended on the shop floor at (x, y) with the selector closed. The game
+// and its tests reach these two through Gameengine::Update, which also runs
+// the clock and the actors; the review tool calls them to stage a scene
+// without time passing.
 void dispatchKey(GameKey key);
-// A touch that ended on the shop floor at (x, y), with the selector closed.
 void processMouseInput(int x, int y);
-// The game and its tests reach these two through Gameengine::Update, which
-// also runs the clock and the actors; the review tool calls them to stage a
-// scene without time passing.
+
+// In the open selector each direction key chooses the option in one slot and
+// lights one arrow of the selector's picture.
+struct SelectorKey {
+    GameKey key;
+    int slot;
+    int arrow;
+};
+const int SELECTOR_KEY_COUNT = 4;
+extern const SelectorKey selectorKeys[SELECTOR_KEY_COUNT];
 
 // Read access to the scene, for the shell's tests and tools: the scene
 // itself changes only through the engine's methods.
