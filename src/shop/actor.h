@@ -6,6 +6,7 @@
 
 // The kind of an actor, which the action dispatch switches on.
 enum ActorType {
+    ACTOR_PLAYER = -1,  // stands on no place, so the dispatch never meets it
     ACTOR_CUSTOMER = 0,
     ACTOR_MACHINE_TIME_BASED = 1,
     ACTOR_MACHINE_INSTANT = 2,
@@ -14,7 +15,7 @@ enum ActorType {
 
 class Actor {
   public:
-    Actor(SDL_Surface* pScreen, int x, int y, int actorType)
+    Actor(SDL_Surface* pScreen, int x, int y, ActorType actorType)
         : pScreen(pScreen), x(x), y(y), actorType(actorType) {}
 
     // Once per frame while the actor stands on a place and is not finished.
@@ -31,7 +32,7 @@ class Actor {
 
     int GetX() const { return x; }
     int GetY() const { return y; }
-    int GetActorType() const { return actorType; }
+    ActorType GetActorType() const { return actorType; }
     // Walking away: the cursor keeps off it.
     bool IsLeaving() const { return leaving; }
     // Gone: the engine may drop it from its place.
@@ -41,7 +42,7 @@ class Actor {
     SDL_Surface* pScreen;  // not owned
     int x;
     int y;
-    int actorType;
+    ActorType actorType;
     bool leaving = false;
     bool finished = false;
 };

@@ -35,10 +35,6 @@ const SelectorKey selectorKeys[SELECTOR_KEY_COUNT] = {
 
 namespace {
 
-// The frame's actors; defined after the engine's methods.
-void updateActors();
-void customerDestroyed();
-
 const int FRAMES_PER_SECOND = FramePacer::FRAMES_PER_SECOND;
 const int LEVELS_PER_WORLD = 5;
 
@@ -86,17 +82,16 @@ struct MachineRow {
     Built built;
     int machineType;
     int firstCandidate;  // four candidate types from here
-    const char* firstMessage;
 };
 const MachineRow machineRows[] = {
-    {MACHINE_CONE_1,   11, Built::TIME_BASED, MACHINE_TYPE_CONE,    0,  "CREATING MACHINE TYPE 0_1..."},
-    {MACHINE_CONE_2,   10, Built::TIME_BASED, MACHINE_TYPE_CONE,    0,  nullptr},
-    {MACHINE_SCOOP_1,   4, Built::TIME_BASED, MACHINE_TYPE_SCOOP,   4,  nullptr},
-    {MACHINE_SCOOP_2,   5, Built::TIME_BASED, MACHINE_TYPE_SCOOP,   4,  nullptr},
-    {MACHINE_COVER,     9, Built::INSTANT,    MACHINE_TYPE_COVER,   8,  "creating machine2 at place 9..."},
-    {MACHINE_TOPPING,   6, Built::INSTANT,    MACHINE_TYPE_TOPPING, 12, "creating machine3 at place 6..."},
-    {MACHINE_EXTRA,     8, Built::INSTANT,    MACHINE_TYPE_EXTRA,   16, "creating machine4 at place 8..."},
-    {MACHINE_TRASHCAN,  7, Built::TRASHCAN,   0,                    0,  nullptr},
+    {MACHINE_CONE_1,   11, Built::TIME_BASED, MACHINE_TYPE_CONE,    0},
+    {MACHINE_CONE_2,   10, Built::TIME_BASED, MACHINE_TYPE_CONE,    0},
+    {MACHINE_SCOOP_1,   4, Built::TIME_BASED, MACHINE_TYPE_SCOOP,   4},
+    {MACHINE_SCOOP_2,   5, Built::TIME_BASED, MACHINE_TYPE_SCOOP,   4},
+    {MACHINE_COVER,     9, Built::INSTANT,    MACHINE_TYPE_COVER,   8},
+    {MACHINE_TOPPING,   6, Built::INSTANT,    MACHINE_TYPE_TOPPING, 12},
+    {MACHINE_EXTRA,     8, Built::INSTANT,    MACHINE_TYPE_EXTRA,   16},
+    {MACHINE_TRASHCAN,  7, Built::TRASHCAN,   0,                    0},
 };
 
 // A touch on the open selector picks the nearest arrow within 24 pixels.
@@ -123,7 +118,7 @@ const std::string worldImageNames[scene::WORLD_COUNT] = {
 const char* const levelBaseImageName = "assets/osd/lvl_base.bmp";
 
 // The scene: one for the whole run. The screen and the sound player are
-// handed over by the engine that builds it and kept here, once.
+// handed over by the engine that builds it, and by any engine after it.
 bool initialized = false;
 bool levelCreated = false;
 SDL_Surface* screen = nullptr;
@@ -446,6 +441,17 @@ void startLevelClockAndMoney() {
     pHud->SetMoneyGoal(def->moneyGoal);
 }
 
+// The commentary names the first cone machine and, numbered from 2 with the
+// cover machine first, each instant machine as it is built.
+void announceMachine(const MachineRow& row) {
+    if (row.bit == MACHINE_CONE_1) {
+        Trace::Line("CREATING MACHINE TYPE 0_1...");
+    } else if (row.built == Built::INSTANT) {
+        Trace::Format("creating machine%d at place %d...\n",
+                      2 + row.machineType - MACHINE_TYPE_COVER, row.place);
+    }
+}
+
 // The machines the level's mask names, each on its place with the options
 // the level makes available.
 void buildMachines(unsigned int mask) {
@@ -454,9 +460,7 @@ void buildMachines(unsigned int mask) {
         if ((mask & row.bit) == 0) {
             continue;
         }
-        if (row.firstMessage) {
-            Trace::Line(row.firstMessage);
-        }
+        announceMachine(row);
         Place* place = places[row.place];
         Machine* machine = nullptr;
         switch (row.built) {
@@ -465,7 +469,7 @@ void buildMachines(unsigned int mask) {
                 place->pActor = timeBased;
                 machine = timeBased;
                 Trace::Format("created machine time based, actor type: %d\n",
-                              timeBased->GetActorType());
+                              static_cast<int>(timeBased->GetActorType()));
                 break;
             }
             case Built::INSTANT: {
@@ -476,8 +480,10 @@ void buildMachines(unsigned int mask) {
             }
             case Built::TRASHCAN:
                 place->pActor = new Trashcan(screen, place->x, place->y);
-                Trace::Format("created trash can, actor type: %d\n", place->pActor->GetActorType());
-                Trace::Format("Checking trashcan place type: %d\n", place->pActor->GetActorType());
+                Trace::Format("created trash can, actor type: %d\n",
+                              static_cast<int>(place->pActor->GetActorType()));
+                Trace::Format("Checking trashcan place type: %d\n",
+                              static_cast<int>(place->pActor->GetActorType()));
                 break;
         }
         if (!machine) {
@@ -552,15 +558,132 @@ void routeInput(GameKey key, int x, int y) {
     }
 }
 
+bool isDirection(GameKey key) {
+    return key == GAMEKEY_UP || key == GAMEKEY_DOWN || key == GAMEKEY_LEFT || key == GAMEKEY_RIGHT;
+}
+
+// The action key on the shop floor: the player walks to the place under the
+// cursor and serves whatever stands there.
+void serveCurrentPlace() {
+    pPlayer->Move(pCurrentPlace->playerX, pCurrentPlace->playerY, pCurrentPlace->playerFacing);
+    Actor* actor = currentActor();
+    if (!actor) {
+        return;
+    }
+    switch (actor->GetActorType()) {
+        case ACTOR_CUSTOMER:
+            serveCustomer(static_cast<Customer*>(actor));
+            break;
+        case ACTOR_MACHINE_TIME_BASED:
+            operateTimeBased(static_cast<MachineTimeBased*>(actor));
+            break;
+        case ACTOR_MACHINE_INSTANT:
+            operateInstant(static_cast<MachineInstant*>(actor));
+            break;
+        case ACTOR_TRASHCAN:
+            useTrashcan();
+            break;
+        default:
+            break;
+    }
+}
+
+// A direction in the open selector chooses what its arrow shows, if anything.
+void chooseByKey(GameKey key) {
+    for (const SelectorKey& row : selectorKeys) {
+        if (row.key != key) {
+            continue;
+        }
+        const enIngredientType option = pSelector->GetOption(row.slot);
+        if (option == NO_INGREDIENT) {
+            return;
+        }
+        pSelector->SetDirection(row.arrow);
+        selectedIngredient = option;
+        chooseInSelector();
+        return;
+    }
+}
+
+// A customer has walked off: the next comes after the level's extra wait.
+void customerDestroyed() {
+    assert(customerCount >= 0);
+    --customerCount;
+    spawnCountdown = Leveldata::GetLevel()->spawnDelayExtra * FRAMES_PER_SECOND;
+}
+
+// Finished actors leave their places (a customer's leaving shortens the
+// wait for the next); the others take their step.
+void removeFinishedAndStepTheRest() {
+    for (Place* place : places) {
+        Actor* actor = place->pActor;
+        if (!actor) {
+            continue;
+        }
+        if (!actor->IsFinished()) {
+            actor->update();
+            continue;
+        }
+        Trace::Line("DESTROYING AN ACTOR IN ACTOR UPDATE :( ....");
+        if (actor->GetActorType() == ACTOR_CUSTOMER) {
+            Trace::Line("ACTOR WAS OF TYPE CUSTOMER...");
+            customerDestroyed();
+        }
+        place->pActor = nullptr;
+        delete actor;
+        if (place == pCurrentPlace) {
+            cursorHome();
+        }
+    }
+}
+
+// A customer of a kind the level draws, on a free place at the counter, and
+// the wait before the next one.
+void letACustomerIn(const LevelDef* def) {
+    Trace::Line("now spawning a new customer...");
+    Trace::Line(
+        "going to select random place to spawn the new customer in : "
+        "....................... ");
+    srand(RandomSeed::Now());
+    Place* place = nullptr;
+    do {
+        place = places[customerPlaces[rand() % CUSTOMER_PLACE_COUNT]];
+    } while (place->pActor);
+    const int k = Leveldata::GetCustomerIndex(rand());
+    const CustomerDef* cd = Leveldata::GetCustomerFromIndex(k);
+    place->pActor = new Customer(cd->customerType, screen, soundplayer, place->x, place->y,
+                                 cd->pPatience[0], 3);
+    spawnCountdown = (def->spawnDelayMin + def->spawnDelayExtra +
+                      rand() % (def->spawnDelayMax - def->spawnDelayMin)) *
+                     FRAMES_PER_SECOND;
+    ++customerCount;
+}
+
+void updateActors() {
+    const LevelDef* def = Leveldata::GetLevel();
+    removeFinishedAndStepTheRest();
+    if (spawnCountdown > 0) {
+        --spawnCountdown;
+    }
+    if (customerCount < def->maxCustomers && spawnCountdown <= 0 &&
+        gameState != GAMESTATE_CLOSING) {
+        letACustomerIn(def);
+    }
+    pPlayer->Update();
+}
+
 }  // namespace
 
 Gameengine::Gameengine(SDL_Surface* pScreen, Soundplayer* pSoundplayer) {
-    if (initialized) {
-        return;  // a further engine shares the scene that exists, screen and all
-    }
-    Trace::Line("********** GAME ENGINE: INIT **********");
+    // A further engine shares the scene that exists and builds nothing, but
+    // what it is handed replaces the screen and sound player the scene keeps:
+    // the levels it builds from now on draw and sound there.
     screen = pScreen;
     soundplayer = pSoundplayer;
+    if (initialized) {
+        return;
+    }
+    Trace::Line("********** GAME ENGINE: INIT **********");
     for (int i = 0; i < placesCount; ++i) {
         places.push_back(new Place(placeTable[i]));
     }
@@ -585,7 +708,10 @@ void Gameengine::CreateLevel(int level) {
     startLevelClockAndMoney();
     buildMachines(Leveldata::GetMachineMask());
     cursorHome();
-    const int levelbm = level / LEVELS_PER_WORLD;  // the night's picture and music
+    // The night's picture and music. The failed check reads as it always
+    // has ("levelbm >= 0 && levelbm < 4"), so its 4 is tied to the worlds here.
+    static_assert(scene::WORLD_COUNT == 4, "one world per picture and track");
+    const int levelbm = level / LEVELS_PER_WORLD;
     assert(levelbm >= 0 && levelbm < 4);
     pWorldSprite->LoadImage(worldImageNames[levelbm]);
     soundplayer->PlayMusic(MUSIC_WORLD0 + levelbm, -1);
@@ -594,8 +720,9 @@ void Gameengine::CreateLevel(int level) {
     assert(pPlayer);
     gameState = GAMESTATE_RUNNING;
     levelCreated = true;
-    const Actor* trash = places[7]->pActor;
-    Trace::Format("Checking trashcan place type: %d\n", trash ? trash->GetActorType() : -1);
+    const Actor* trash = places[TRASHCAN_PLACE]->pActor;
+    Trace::Format("Checking trashcan place type: %d\n",
+                  trash ? static_cast<int>(trash->GetActorType()) : -1);
     preloadLevelPictures();
     Trace::Line("********** GAME ENGINE: CREATE LEVEL - Done **********");
 }
@@ -708,19 +835,21 @@ Place* moveCursor(GameKey key, Place* pPlace) {
     if (isSelectable(pNewPlace)) {
         return pNewPlace;
     }
-    // Search on round the ring, in the direction the wanted place lies from here.
+    // Search on round the ring of places, in the direction the wanted place
+    // lies from here: the way round that is at most half the ring.
+    const int halfRing = placesCount / 2;
     int cur = 0;
     while (places[cur] != pPlace) {
         ++cur;
     }
-    int d = cur - newIndex + 6;
+    int d = cur - newIndex + halfRing;
     if (d < 0) {
-        d += 12;
+        d += placesCount;
     }
-    if (d > 12) {
-        d -= 12;
+    if (d > placesCount) {
+        d -= placesCount;
     }
-    const int step = d <= 6 ? 1 : -1;
+    const int step = d <= halfRing ? 1 : -1;
     int i = newIndex;
     for (;;) {
         i = (i + step + placesCount) % placesCount;
@@ -732,57 +861,6 @@ Place* moveCursor(GameKey key, Place* pPlace) {
         }
     }
 }
-
-namespace {
-
-bool isDirection(GameKey key) {
-    return key == GAMEKEY_UP || key == GAMEKEY_DOWN || key == GAMEKEY_LEFT || key == GAMEKEY_RIGHT;
-}
-
-// The action key on the shop floor: the player walks to the place under the
-// cursor and serves whatever stands there.
-void serveCurrentPlace() {
-    pPlayer->Move(pCurrentPlace->playerX, pCurrentPlace->playerY, pCurrentPlace->playerFacing);
-    Actor* actor = currentActor();
-    if (!actor) {
-        return;
-    }
-    switch (actor->GetActorType()) {
-        case ACTOR_CUSTOMER:
-            serveCustomer(static_cast<Customer*>(actor));
-            break;
-        case ACTOR_MACHINE_TIME_BASED:
-            operateTimeBased(static_cast<MachineTimeBased*>(actor));
-            break;
-        case ACTOR_MACHINE_INSTANT:
-            operateInstant(static_cast<MachineInstant*>(actor));
-            break;
-        case ACTOR_TRASHCAN:
-            useTrashcan();
-            break;
-        default:
-            break;
-    }
-}
-
-// A direction in the open selector chooses what its arrow shows, if anything.
-void chooseByKey(GameKey key) {
-    for (const SelectorKey& row : selectorKeys) {
-        if (row.key != key) {
-            continue;
-        }
-        const enIngredientType option = pSelector->GetOption(row.slot);
-        if (option == NO_INGREDIENT) {
-            return;
-        }
-        pSelector->SetDirection(row.arrow);
-        selectedIngredient = option;
-        chooseInSelector();
-        return;
-    }
-}
-
-}  // namespace
 
 const Place* moveCursor(GameKey key, const Place* pPlace) {
     // Every place is the scene's own; the search only reads them.
@@ -826,76 +904,6 @@ void processMouseInput(int x, int y) {
         return;
     }
 }
-
-namespace {
-
-// Finished actors leave their places (a customer's leaving shortens the
-// wait for the next); the others take their step.
-void removeFinishedAndStepTheRest() {
-    for (Place* place : places) {
-        Actor* actor = place->pActor;
-        if (!actor) {
-            continue;
-        }
-        if (!actor->IsFinished()) {
-            actor->update();
-            continue;
-        }
-        Trace::Line("DESTROYING AN ACTOR IN ACTOR UPDATE :( ....");
-        if (actor->GetActorType() == ACTOR_CUSTOMER) {
-            Trace::Line("ACTOR WAS OF TYPE CUSTOMER...");
-            customerDestroyed();
-        }
-        place->pActor = nullptr;
-        delete actor;
-        if (place == pCurrentPlace) {
-            cursorHome();
-        }
-    }
-}
-
-// A customer of a kind the level draws, on a free place at the counter, and
-// the wait before the next one.
-void letACustomerIn(const LevelDef* def) {
-    Trace::Line("now spawning a new customer...");
-    Trace::Line(
-        "going to select random place to spawn the new customer in : "
-        "....................... ");
-    srand(RandomSeed::Now());
-    Place* place = nullptr;
-    do {
-        place = places[customerPlaces[rand() % CUSTOMER_PLACE_COUNT]];
-    } while (place->pActor);
-    const int k = Leveldata::GetCustomerIndex(rand());
-    const CustomerDef* cd = Leveldata::GetCustomerFromIndex(k);
-    place->pActor = new Customer(cd->customerType, screen, soundplayer, place->x, place->y,
-                                 cd->pPatience[0], 3);
-    spawnCountdown = (def->spawnDelayMin + def->spawnDelayExtra +
-                      rand() % (def->spawnDelayMax - def->spawnDelayMin)) *
-                     FRAMES_PER_SECOND;
-    ++customerCount;
-}
-
-void updateActors() {
-    const LevelDef* def = Leveldata::GetLevel();
-    removeFinishedAndStepTheRest();
-    if (spawnCountdown > 0) {
-        --spawnCountdown;
-    }
-    if (customerCount < def->maxCustomers && spawnCountdown <= 0 &&
-        gameState != GAMESTATE_CLOSING) {
-        letACustomerIn(def);
-    }
-    pPlayer->Update();
-}
-
-void customerDestroyed() {
-    assert(customerCount >= 0);
-    --customerCount;
-    spawnCountdown = Leveldata::GetLevel()->spawnDelayExtra * FRAMES_PER_SECOND;
-}
-
-}  // namespace
 
 namespace scene {
 const Place* GetPlace(int index) {

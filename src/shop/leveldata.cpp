@@ -114,6 +114,11 @@ bool has(unsigned int mask, unsigned int bit) {
     return (mask & bit) != 0;
 }
 
+// The upgrade count of one machine, named by its bit.
+int upgradesOf(MachineBit bit) {
+    return upgradeCount[__builtin_ctz(bit)];
+}
+
 }  // namespace
 
 const LevelInfo dataLevelInfo = {NUM_LEVELS, NUM_ORDER_DEFS, NUM_CUSTOMER_DEFS, 5, 3, levels};
@@ -179,7 +184,7 @@ Leveldata::Leveldata(int level) {
         maxIngredients = 2;
     }
     // The first cone machine's double cone makes room for a second scoop.
-    if (upgradeCount[0] > 1) {
+    if (upgradesOf(MACHINE_CONE_1) > 1) {
         ++maxIngredients;
     }
 }
@@ -235,43 +240,42 @@ int Leveldata::GetUpgradeCount(int machineBit) {
 }
 
 bool Leveldata::IsIngredientAvailable(unsigned int mask, enIngredientType type) {
-    const int* c = upgradeCount;
     // Each machine offers its first two variants as soon as it exists, the
     // third after one upgrade and the fourth after two.
-    auto offers = [&](unsigned int bit, int count, int needed) {
-        return has(mask, bit) && count > needed;
+    auto offers = [mask](MachineBit bit, int needed) {
+        return has(mask, bit) && upgradesOf(bit) > needed;
     };
     switch (type) {
         case INGREDIENT_CONE_1:
         case INGREDIENT_CONE_2:
             return has(mask, MACHINE_CONE_1) || has(mask, MACHINE_CONE_2);
         case INGREDIENT_DOUBLE_CONE_1:
-            return offers(MACHINE_CONE_1, c[0], 1) || offers(MACHINE_CONE_2, c[1], 1);
+            return offers(MACHINE_CONE_1, 1) || offers(MACHINE_CONE_2, 1);
         case INGREDIENT_DOUBLE_CONE_2:
-            return offers(MACHINE_CONE_1, c[0], 2) || offers(MACHINE_CONE_2, c[1], 2);
+            return offers(MACHINE_CONE_1, 2) || offers(MACHINE_CONE_2, 2);
         case INGREDIENT_SCOOP_1:
         case INGREDIENT_SCOOP_2:
             return has(mask, MACHINE_SCOOP_1) || has(mask, MACHINE_SCOOP_2);
         case INGREDIENT_SCOOP_3:
-            return offers(MACHINE_SCOOP_1, c[2], 1) || offers(MACHINE_SCOOP_2, c[3], 1);
+            return offers(MACHINE_SCOOP_1, 1) || offers(MACHINE_SCOOP_2, 1);
         case INGREDIENT_SCOOP_4:
-            return offers(MACHINE_SCOOP_1, c[2], 2) || offers(MACHINE_SCOOP_2, c[3], 2);
+            return offers(MACHINE_SCOOP_1, 2) || offers(MACHINE_SCOOP_2, 2);
         case INGREDIENT_COVER_1:
         case INGREDIENT_COVER_2:
             return has(mask, MACHINE_COVER);
         case INGREDIENT_COVER_3:
-            return offers(MACHINE_COVER, c[4], 1);
+            return offers(MACHINE_COVER, 1);
         case INGREDIENT_COVER_4:
-            return offers(MACHINE_COVER, c[4], 2);
+            return offers(MACHINE_COVER, 2);
         case INGREDIENT_TOPPING_1:
         case INGREDIENT_TOPPING_2:
             return has(mask, MACHINE_TOPPING);
         case INGREDIENT_TOPPING_3:
-            return offers(MACHINE_TOPPING, c[5], 1);
+            return offers(MACHINE_TOPPING, 1);
         case INGREDIENT_TOPPING_4:
-            return offers(MACHINE_TOPPING, c[5], 2);
+            return offers(MACHINE_TOPPING, 2);
         case INGREDIENT_EXTRA_1:
-            return offers(MACHINE_EXTRA, c[6], 0);
+            return offers(MACHINE_EXTRA, 0);
         default:
             return false;
     }

@@ -8,14 +8,14 @@ void Machine::show() {
     if (pSprite) {
         pSprite->Draw(pScreen);
     }
-    if (highlighted == 1 && pHighlightSprite) {
+    if (highlighted && pHighlightSprite) {
         pHighlightSprite->Draw(pScreen);
     }
 }
 
 void Machine::highlight() {
     assert(this);
-    highlighted = 1;
+    highlighted = true;
     if (pHighlightSprite) {
         pHighlightSprite->Show();
     }
@@ -23,7 +23,7 @@ void Machine::highlight() {
 
 void Machine::dehighlight() {
     assert(this);
-    highlighted = 0;
+    highlighted = false;
     if (pHighlightSprite) {
         pHighlightSprite->Hide();
     }

@@ -29,7 +29,7 @@ inline bool isScoopMachine(int machineType) {
 
 class Machine : public Actor {
   public:
-    Machine(SDL_Surface* pScreen, int x, int y, int actorType, int machineType)
+    Machine(SDL_Surface* pScreen, int x, int y, ActorType actorType, int machineType)
         : Actor(pScreen, x, y, actorType), machineType(machineType) {}
 
     // The machine's picture, and over it the highlight while the cursor is
@@ -55,7 +55,7 @@ class Machine : public Actor {
     Machine& operator=(const Machine&) = delete;
 
     int GetMachineType() const { return machineType; }
-    bool IsHighlighted() const { return highlighted != 0; }
+    bool IsHighlighted() const { return highlighted; }
 
   protected:
     // True when at least one offered type may go on the product next.
@@ -72,7 +72,7 @@ class Machine : public Actor {
     Sprite* pSprite = nullptr;           // ANCHOR_CENTER at the place
     Sprite* pHighlightSprite = nullptr;  // laid over the machine while the cursor is on it
     std::vector<enIngredientType> options;
-    int highlighted = 0;
+    bool highlighted = false;
     int machineType;
 };
 

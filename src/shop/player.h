@@ -14,7 +14,7 @@ enum PlayerFacing {
 };
 
 // The player stands on no place, so the action dispatch never switches on its kind.
-const int PLAYER_ACTOR_TYPE = -1;
+const ActorType PLAYER_ACTOR_TYPE = ACTOR_PLAYER;
 
 // One picture per facing, empty-handed and holding.
 const int PLAYER_IMAGE_COUNT = 4;
