@@ -11,11 +11,17 @@
 # (nothing is installed). The cross build goes to BUILD_DIR/arm64.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+mkdir -p "$1"
 build=$(cd "$1" && pwd)
 sysroot=$build/arm64-sysroot
 tree=$build/arm64
 
 "$root/tools/arm64-sysroot.sh" "$build"
+# BUILD_DIR's sndgen (a fresh clone has yet to configure and build it).
+if [ ! -x "$build/sndgen" ]; then
+    [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" >/dev/null
+    cmake --build "$build" --target sndgen >/dev/null
+fi
 
 export PKG_CONFIG_SYSROOT_DIR=$sysroot
 export PKG_CONFIG_LIBDIR=$sysroot/usr/lib/aarch64-linux-gnu/pkgconfig:$sysroot/usr/share/pkgconfig

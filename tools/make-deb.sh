@@ -15,6 +15,8 @@
 # symbols files through that sysroot's own dpkg database.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+[ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR [arm64]" >&2; exit 2; }
+mkdir -p "$1"
 build=$(cd "$1" && pwd)
 native=$(dpkg --print-architecture)
 arch=${2:-$native}
@@ -26,7 +28,10 @@ elif [ "$arch" = arm64 ]; then
     tree=$build/deb-arm64
     "$root/tools/arm64-sysroot.sh" "$build"
     sysroot=$build/arm64-sysroot
+    # The assets come from this machine's sndgen, built in BUILD_DIR (which a
+    # fresh clone has yet to configure).
     if [ ! -x "$build/sndgen" ]; then
+        [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" >/dev/null
         cmake --build "$build" --target sndgen >/dev/null
     fi
     export PKG_CONFIG_SYSROOT_DIR=$sysroot

@@ -22,6 +22,8 @@
 # library of the sysroot is never shipped.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+[ $# -eq 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
+mkdir -p "$1"
 build=$(cd "$1" && pwd)
 sysroot=$build/arm64-sysroot
 portroot=$build/port-root
@@ -62,7 +64,10 @@ compat_lib=$compat/root/usr/lib/$multiarch/sdl12-compat/libSDL-1.2.so.0
 }
 
 # ---- the game, cross-built --------------------------------------------------
+# This machine's sndgen makes the assets, built in BUILD_DIR (which a fresh
+# clone has yet to configure).
 if [ ! -x "$build/sndgen" ]; then
+    [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" >/dev/null
     cmake --build "$build" --target sndgen >/dev/null
 fi
 export PKG_CONFIG_SYSROOT_DIR=$sysroot

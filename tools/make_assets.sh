@@ -16,8 +16,16 @@ mkdir -p "$work/bg" "$work/osd" "$work/sfx" "$work/font"
 "$root/tools/make_sounds.sh" "$sndgen" "$root/assets-src" "$work"
 
 # SOURCE_DATE_EPOCH pins the font's timestamps so the file is the same every run.
-SOURCE_DATE_EPOCH=0 /usr/bin/python3 "$root/tools/make_font.py" build \
+# FontForge makes a folder for its preferences in the user's configuration on
+# start-up: building writes nothing into the home, so it gets a scratch home,
+# removed again however the step ends.
+fonthome=$(mktemp -d "${TMPDIR:-/tmp}/dusklick-fontforge.XXXXXX")
+trap 'rm -rf "$fonthome"' EXIT
+HOME=$fonthome XDG_CONFIG_HOME=$fonthome/config XDG_CACHE_HOME=$fonthome/cache \
+    XDG_DATA_HOME=$fonthome/data XDG_STATE_HOME=$fonthome/state SOURCE_DATE_EPOCH=0 \
+    /usr/bin/python3 "$root/tools/make_font.py" build \
     "$root/assets-src/font/shlop.sfd" "$work/font/shlop.ttf" 2>/dev/null
+rm -rf "$fonthome"
 cp "$root/assets-src/font/LICENSE.txt" "$work/font/LICENSE.txt"
 
 rm -rf "$out"

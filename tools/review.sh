@@ -11,19 +11,20 @@
 #   colour_vision.png    the ingredients as icons, stacked and in the selector,
 #                        under normal vision and as deuteranopia, protanopia
 #                        and tritanopia see them (dusklick_colourcheck)
-# Needs the build (assets and dusklick_review) to be up to date.
+# Builds what it runs (the assets, dusklick_review and dusklick_colourcheck)
+# in BUILD_DIR first, configuring it if it is not a build tree yet.
 set -euo pipefail
 
 die() { echo "review: $*" >&2; exit 1; }
 
 [[ $# -eq 2 ]] || { echo "usage: $0 BUILD_DIR OUT_DIR" >&2; exit 2; }
+mkdir -p "$1" "$2"
 BUILD=$(cd "$1" && pwd)
-mkdir -p "$2"
 OUT=$(cd "$2" && pwd)
 ASSETS=$BUILD/assets
-[[ -d $ASSETS ]] || die "no $ASSETS: build the assets target first"
-[[ -x $BUILD/dusklick_review ]] || die "no $BUILD/dusklick_review: build it first"
-[[ -x $BUILD/dusklick_colourcheck ]] || die "no $BUILD/dusklick_colourcheck: build it first"
+[[ -f $BUILD/CMakeCache.txt ]] || cmake -S "$(dirname "$0")/.." -B "$BUILD" >/dev/null
+cmake --build "$BUILD" -j "$(nproc)" --target assets dusklick_review dusklick_colourcheck >/dev/null ||
+    die "building the assets, dusklick_review and dusklick_colourcheck in $BUILD failed"
 
 # Ask for ImageMagick by name, as tools/make_pictures.sh does.
 CONVERT= MONTAGE=
