@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "countingseed.h"
 #include "customer.h"
 #include "drawlog.h"
 #include "floattext.h"
@@ -12,7 +13,6 @@
 #include "graphics.h"
 #include "leveldata.h"
 #include "machinetimebased.h"
-#include "placetouch.h"
 #include "player.h"
 #include "popup.h"
 #include "product.h"
@@ -20,6 +20,7 @@
 #include "randomseed.h"
 #include "selector.h"
 #include "shell.h"
+#include "shopfloor.h"
 #include "trace.h"
 
 namespace {
@@ -52,15 +53,6 @@ const int PAUSE_MENU_LEAD_FRAMES = 100;  // customers come in before the pause
 const int BUTTON_MENU = 1;
 const int BUTTON_SELECT = 2;
 const int NO_BUTTON = -1;
-
-// The selector's arrows by option slot: left, right, up, down.
-const GameKey slotKeys[4] = {GAMEKEY_LEFT, GAMEKEY_RIGHT, GAMEKEY_UP, GAMEKEY_DOWN};
-
-// Every reseed of the game reads this, so a build replays exactly.
-unsigned int nextSeed = 1;
-unsigned int scriptedSeed() {
-    return nextSeed++;
-}
 
 // The engine talks on every step of the set-up; the figures and the
 // reports stay readable without it.
@@ -99,6 +91,7 @@ BenchScene::BenchScene(int kind) : kind(kind) {
 BenchScene::~BenchScene() {
     if (pShell) {
         silence();
+        floor.reset();
         delete pShell;
         speak();
     }
@@ -117,6 +110,10 @@ bool BenchScene::Build() {
     pShell = new Shell(Shell::Timing{0, 0});
     const int status = pShell->Startup();
     bool built = status == 0;
+    if (built) {
+        floor = std::make_unique<harness::ShopFloor>(pShell->GetGameengine(),
+                                                     harness::ShopFloor::Drawing::NONE);
+    }
     if (!built) {
         Fail("the shell did not start (status " + std::to_string(status) +
              "); run from the build tree");
@@ -189,32 +186,23 @@ void BenchScene::ShellFrame(int button) {
 }
 
 void BenchScene::Step(int key, int x, int y) {
-    pShell->GetGameengine()->Update(static_cast<GameKey>(key), x, y);
+    floor->Frame(static_cast<GameKey>(key), x, y);
 }
 
 void BenchScene::Touch(int place) {
-    Step(GAMEKEY_NONE, placeTouch[place][0], placeTouch[place][1]);
+    floor->Touch(place);
 }
 
 bool BenchScene::Choose(int type) {
     if (!scene::IsSelectorVisible()) {
         return Fail("the selector is closed; wanted type " + std::to_string(type));
     }
-    for (int slot = 0; slot < 4; ++slot) {
-        if (scene::GetSelector()->GetOption(slot) == type) {
-            Step(slotKeys[slot]);
-            return true;
-        }
-    }
-    return Fail("the open selector does not offer type " + std::to_string(type));
+    return floor->Choose(type) ||
+           Fail("the open selector does not offer type " + std::to_string(type));
 }
 
 bool BenchScene::WaitFor(int place) {
-    auto* machine = static_cast<MachineTimeBased*>(scene::GetPlace(place)->pActor);
-    for (int i = 0; i < FRAME_LIMIT && machine->IsBusy(); ++i) {
-        Step(GAMEKEY_NONE);
-    }
-    return !machine->IsBusy() ||
+    return floor->WaitFor(place, FRAME_LIMIT) ||
            Fail("the machine at place " + std::to_string(place) + " never finished");
 }
 
@@ -235,33 +223,27 @@ bool BenchScene::TakeFiveItemOrder(int place) {
 void BenchScene::SeedFiveItemOrder() {
     // The order draws its size first from the seed it is given: pick the next
     // seed that gives five items.
-    unsigned int seed = nextSeed;
+    unsigned int seed = harness::NextCountedSeed();
     for (;; ++seed) {
         srand(seed);
         if (Leveldata::GetOrderDifficultyIndex(rand()) == ORDER_ITEMS) {
             break;
         }
     }
-    nextSeed = seed;
+    harness::CountSeedsFrom(seed);
 }
 
 bool BenchScene::ChooseOffered() {
     if (!scene::IsSelectorVisible()) {
         return Fail("the selector is closed");
     }
-    for (int slot = 0; slot < 4; ++slot) {
-        if (scene::GetSelector()->GetOption(slot) != NO_INGREDIENT) {
-            Step(slotKeys[slot]);
-            return true;
-        }
-    }
-    return Fail("the open selector offers nothing");
+    return floor->ChooseOffered() || Fail("the open selector offers nothing");
 }
 
 // Level 19 from its start, with the four customers at the counter.
 bool BenchScene::StartLevel() {
-    nextSeed = 1;
-    RandomSeed::SetSource(scriptedSeed);
+    // Every reseed of the game takes the next number, so a build replays exactly.
+    harness::CountSeedsFrom(1);
     Gameengine* engine = pShell->GetGameengine();
     if (pShell->GetScreenState() == SCREEN_INTRO) {
         ShellFrame(BUTTON_SELECT);  // Play
@@ -484,8 +466,8 @@ void BenchScene::Frame() {
         const Customer* customer = orderPlace >= 0 ? customerAt(orderPlace) : nullptr;
         const bool waiting = customer && !customer->HasOrdered();
         Gameengine* engine = pShell->GetGameengine();
-        engine->Update(GAMEKEY_NONE, waiting ? placeTouch[orderPlace][0] : -1,
-                       waiting ? placeTouch[orderPlace][1] : -1);
+        engine->Update(GAMEKEY_NONE, waiting ? harness::placeTouch[orderPlace][0] : -1,
+                       waiting ? harness::placeTouch[orderPlace][1] : -1);
         engine->Show();
         lastFrameMissed =
             !waiting || !customer->GetOrder() ||

@@ -5,6 +5,7 @@
 #ifndef DUSKLICK_BENCHSCENE_H
 #define DUSKLICK_BENCHSCENE_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@
 #include "drawlog.h"
 
 class Shell;
+namespace harness {
+class ShopFloor;
+}
 
 enum BenchSceneKind {
     // All eight machines (level 19), four customers with five-item orders in
@@ -93,6 +97,8 @@ class BenchScene {
 
     int kind;
     Shell* pShell = nullptr;
+    // The started shell's engine, stepped as a player would through the set-up.
+    std::unique_ptr<harness::ShopFloor> floor;
     int framesLeft = 0;
     // How many frames the payment text of a fresh build stays up; learnt on
     // the first build, which is then played through once.

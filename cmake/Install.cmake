@@ -108,6 +108,7 @@ if(BUILD_TESTING)
             --app-id ${DUSKLICK_APP_ID})
     # A real window under load is slow to answer: nothing else runs beside it.
     set_tests_properties(install.e2e PROPERTIES
+        LABELS slow
         RUN_SERIAL TRUE
         ENVIRONMENT "${HEADLESS_ENV}"
         TIMEOUT 240)
@@ -117,6 +118,7 @@ if(BUILD_TESTING)
         COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/launcher_e2e.py
             --cmake ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --version ${PROJECT_VERSION})
     set_tests_properties(launcher.e2e PROPERTIES
+        LABELS slow
         ENVIRONMENT "${HEADLESS_ENV}"
         TIMEOUT 180)
 endif()
@@ -130,6 +132,7 @@ if(BUILD_TESTING AND NOT DUSKLICK_GAMES_LAYOUT AND NOT DUSKLICK_SANITIZE)
         COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/deb_e2e.py
             --source ${CMAKE_SOURCE_DIR} --build ${CMAKE_BINARY_DIR} --assets ${ASSET_DIR})
     set_tests_properties(deb.e2e PROPERTIES
+        LABELS slow
         RUN_SERIAL TRUE
         ENVIRONMENT "${HEADLESS_ENV}"
         SKIP_RETURN_CODE 77
@@ -139,7 +142,7 @@ if(BUILD_TESTING AND NOT DUSKLICK_GAMES_LAYOUT AND NOT DUSKLICK_SANITIZE)
     add_test(NAME deb.arm64
         COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/deb_e2e.py --arch arm64
             --source ${CMAKE_SOURCE_DIR} --build ${CMAKE_BINARY_DIR} --assets ${ASSET_DIR})
-    set_tests_properties(deb.arm64 PROPERTIES TIMEOUT 1500)
+    set_tests_properties(deb.arm64 PROPERTIES LABELS slow TIMEOUT 1500)
     # The handheld port (tools/make-port.sh), cross-built against the same
     # sysroot: its folder and zip checked, then started by its own launcher
     # under qemu-user on a root of nothing but glibc, the C++ runtime and
@@ -147,7 +150,7 @@ if(BUILD_TESTING AND NOT DUSKLICK_GAMES_LAYOUT AND NOT DUSKLICK_SANITIZE)
     add_test(NAME port.arm64
         COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/port_e2e.py
             --source ${CMAKE_SOURCE_DIR} --build ${CMAKE_BINARY_DIR})
-    set_tests_properties(port.arm64 PROPERTIES TIMEOUT 1500)
+    set_tests_properties(port.arm64 PROPERTIES LABELS slow TIMEOUT 1500)
 endif()
 
 # CPack's DEB generator, not Debian's own tools: the install rules above are

@@ -5,80 +5,29 @@
 
 #include <gtest/gtest.h>
 
-#include "SDL_mixer.h"
+#include "countingseed.h"
 #include "customer.h"
 #include "gamescene.h"
 #include "machinetimebased.h"
+#include "placetouch.h"
 #include "player.h"
 #include "product.h"
-#include "randomseed.h"
 #include "score.h"
 #include "selector.h"
-#include "soundplayer.h"
 #include "testsupport.h"
 
 namespace {
 
-unsigned int seedCounter = 0;
-unsigned int countingSeed() {
-    return seedCounter++;
-}
-
-class AutoplayerTest : public ::testing::Test {
+class AutoplayerTest : public testsupport::SceneTest {
   protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(testsupport::OpenGameDevices(&screen));
-        testsupport::CaptureTrace();  // the engine talks a lot
-        seedCounter = 100;
-        RandomSeed::SetSource(countingSeed);
-        soundplayer = new Soundplayer();
-        engine = new Gameengine(screen, soundplayer);
-        for (bool& r : allReady) {
-            r = true;
-        }
-    }
-    void TearDown() override {
-        engine->ClearLevel();
-        Gameengine::Release();
-        delete engine;
-        delete soundplayer;
-        RandomSeed::SetSource(nullptr);
-        const std::string out = testsupport::TakeTrace();
-        if (HasFailure()) {
-            fputs(out.substr(out.size() > 4000 ? out.size() - 4000 : 0).c_str(), stdout);
-        }
-        Mix_CloseAudio();
-        SDL_Quit();
-    }
-    void Start(int level) {
-        engine->ClearLevel();
-        engine->CreateLevel(level);
-        engine->Show();
+        SceneTest::SetUp();
+        harness::CountSeedsFrom(100);
     }
     void Step(const AutoplayerMove& move = AutoplayerMove()) {
-        engine->Update(move.key, move.touchX, move.touchY);
-        engine->Show();
+        Frame(move.key, move.touchX, move.touchY);
     }
-    int Cursor() {
-        for (int i = 0; i < placesCount; ++i) {
-            if (scene::GetPlace(i) == scene::GetCurrentPlace()) {
-                return i;
-            }
-        }
-        return -1;
-    }
-    Product* MakeProduct(std::initializer_list<enIngredientType> list) {
-        Product* product = new Product();
-        for (enIngredientType type : list) {
-            product->AddIngredient(type);
-        }
-        return product;
-    }
-
-    SDL_Surface* screen = nullptr;
-    Soundplayer* soundplayer = nullptr;
-    Gameengine* engine = nullptr;
-    bool allReady[GAMEKEY_RIGHT + 1];
+    const bool* allReady = Autoplayer::ALL_READY;
 };
 
 TEST_F(AutoplayerTest, AProductNobodyOrderedGoesIntoTheTrash) {
@@ -89,7 +38,8 @@ TEST_F(AutoplayerTest, AProductNobodyOrderedGoesIntoTheTrash) {
         player.StartLevel();
         Step();  // the first customer comes in
         // The fourth scoop is not made in the first level, so no order can hold it.
-        scene::GetPlayer()->GiveProduct(MakeProduct({INGREDIENT_CONE_1, INGREDIENT_SCOOP_4}));
+        scene::GetPlayer()->GiveProduct(
+            testsupport::MakeProduct({INGREDIENT_CONE_1, INGREDIENT_SCOOP_4}).release());
         for (int i = 0; i < 60 && scene::GetPlayer()->GetProduct(); ++i) {
             Step(player.Decide(allReady));
         }
@@ -141,8 +91,7 @@ TEST_F(AutoplayerTest, ServesTheFirstLevelWithoutLosingAnyone) {
     GameState state = GAMESTATE_RUNNING;
     for (int i = 0; i < 10000 && (state == GAMESTATE_RUNNING || state == GAMESTATE_CLOSING); ++i) {
         const AutoplayerMove move = player.Decide(allReady);
-        state = engine->Update(move.key, move.touchX, move.touchY);
-        engine->Show();
+        state = Frame(move.key, move.touchX, move.touchY);
     }
     EXPECT_EQ(state, GAMESTATE_WON);
     EXPECT_GE(player.GetTally().served, 10);
@@ -166,17 +115,17 @@ TEST_F(AutoplayerTest, TheStickWalksTheCursorOneFiringPushAtATime) {
     EXPECT_EQ(move.key, GAMEKEY_NONE);
     EXPECT_FALSE(acts);
     Step(player.Reach(7, allReady, &acts));
-    ASSERT_EQ(Cursor(), 7);
+    ASSERT_EQ(CursorPlace(), 7);
     move = player.Reach(7, allReady, &acts);
     EXPECT_EQ(move.key, GAMEKEY_SELECT);
     EXPECT_TRUE(acts);
     // Back to the scoop machine: up from the trash can wants 3 and searches on to 5.
     move = player.Reach(5, allReady, &acts);
     Step(move);
-    for (int i = 0; i < 4 && Cursor() != 5; ++i) {
+    for (int i = 0; i < 4 && CursorPlace() != 5; ++i) {
         Step(player.Reach(5, allReady, &acts));
     }
-    EXPECT_EQ(Cursor(), 5);
+    EXPECT_EQ(CursorPlace(), 5);
 }
 
 TEST_F(AutoplayerTest, ReachTouchesWhereTheActorStands) {
@@ -192,15 +141,15 @@ TEST_F(AutoplayerTest, ReachTouchesWhereTheActorStands) {
     bool held[GAMEKEY_RIGHT + 1] = {true, false, true, true, false};
     move = mixed.Reach(5, held, &acts);
     EXPECT_EQ(move.key, GAMEKEY_NONE);
-    EXPECT_EQ(move.touchX, 277);
-    EXPECT_EQ(move.touchY, 139);
+    EXPECT_EQ(move.touchX, harness::placeTouch[5][0]);
+    EXPECT_EQ(move.touchY, harness::placeTouch[5][1]);
     EXPECT_TRUE(acts);
     Autoplayer touch(AUTOPLAYER_INPUT_TOUCH);
     move = touch.Reach(7, allReady, &acts);
-    EXPECT_EQ(move.touchX, 214);
-    EXPECT_EQ(move.touchY, 195);
+    EXPECT_EQ(move.touchX, harness::placeTouch[7][0]);
+    EXPECT_EQ(move.touchY, harness::placeTouch[7][1]);
     Step(move);
-    EXPECT_EQ(Cursor(), 7);
+    EXPECT_EQ(CursorPlace(), 7);
 }
 
 TEST_F(AutoplayerTest, PickUsesTheFingerWhenTheStickCannotFireTwice) {

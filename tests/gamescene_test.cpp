@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "countingseed.h"
 #include "customer.h"
 #include "floattext.h"
 #include "hud.h"
 #include "machineinstant.h"
 #include "machinetimebased.h"
-#include "placetouch.h"
 #include "player.h"
 #include "product.h"
 #include "randomseed.h"
@@ -20,62 +20,9 @@ using namespace testsupport;
 
 namespace {
 
-// Each reseed takes the next number: customers come to different places, and
-// a run is the same every time.
-unsigned int seedCounter = 0;
-unsigned int countingSeed() {
-    return ++seedCounter;
-}
-
 // The real scene on a dummy screen and audio device, in the build tree.
-class GameengineTest : public ::testing::Test {
+class GameengineTest : public SceneTest {
   protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(testsupport::OpenGameDevices(&screen));
-        testsupport::CaptureTrace();  // the engine talks a lot
-        soundplayer = new Soundplayer();
-        engine = new Gameengine(screen, soundplayer);
-        engine->ClearLevel();
-    }
-    void TearDown() override {
-        Gameengine::Release();
-        delete engine;
-        delete soundplayer;
-        // What the engine said leads up to a failure: show it then.
-        const std::string out = testsupport::TakeTrace();
-        if (HasFailure()) {
-            fputs(out.c_str(), stdout);
-        }
-        Mix_CloseAudio();
-        SDL_Quit();
-    }
-
-    void Start(int level) {
-        engine->ClearLevel();
-        engine->CreateLevel(level);
-        engine->Show();
-    }
-    GameState Frame(GameKey key = GAMEKEY_NONE, int x = -1, int y = -1) {
-        const GameState state = engine->Update(key, x, y);
-        engine->Show();
-        return state;
-    }
-    GameState Touch(int place) {
-        return Frame(GAMEKEY_NONE, placeTouch[place][0], placeTouch[place][1]);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            Frame();
-        }
-    }
-    int CursorIndex() {
-        for (int i = 0; i < placesCount; ++i) {
-            if (scene::GetPlace(i) == scene::GetCurrentPlace()) {
-                return i;
-            }
-        }
-        return -1;
-    }
     // A customer who has come in, not ordered yet, and is not walking away.
     bool WaitingAt(int place) {
         const auto* customer = dynamic_cast<const Customer*>(scene::GetPlace(place)->pActor);
@@ -88,33 +35,6 @@ class GameengineTest : public ::testing::Test {
     Product* Held() { return scene::GetPlayer()->GetProduct(); }
     std::vector<enIngredientType> HeldList() {
         return Held() ? Held()->GetList() : std::vector<enIngredientType>();
-    }
-    int CustomerPlace() {
-        for (int i : customerPlaces) {
-            if (scene::GetPlace(i)->pActor) {
-                return i;
-            }
-        }
-        return -1;
-    }
-    // Chooses the option of the given type in the open selector by its arrow.
-    void Choose(enIngredientType type) {
-        static const GameKey slotKeys[4] = {GAMEKEY_LEFT, GAMEKEY_RIGHT, GAMEKEY_UP, GAMEKEY_DOWN};
-        for (int slot = 0; slot < 4; ++slot) {
-            if (scene::GetSelector()->GetOption(slot) == type) {
-                Frame(slotKeys[slot]);
-                return;
-            }
-        }
-        ADD_FAILURE() << "type " << type << " is not offered";
-    }
-    // Runs frames until the machine on place is done.
-    void WaitFor(int place) {
-        auto* machine = ActorAt<MachineTimeBased>(place);
-        for (int i = 0; i < 200 && machine->IsBusy(); ++i) {
-            Frame();
-        }
-        ASSERT_FALSE(machine->IsBusy());
     }
     // Makes a single-cone order of level 0 and hands it over.
     void ServeLevelZeroOrder(int customerPlace) {
@@ -135,10 +55,6 @@ class GameengineTest : public ::testing::Test {
         ASSERT_EQ(HeldList(), order);
         Touch(customerPlace);
     }
-
-    SDL_Surface* screen = nullptr;
-    Soundplayer* soundplayer = nullptr;
-    Gameengine* engine = nullptr;
 };
 
 TEST_F(GameengineTest, LevelZeroLayout) {
@@ -155,7 +71,7 @@ TEST_F(GameengineTest, LevelZeroLayout) {
     EXPECT_EQ(ActorAt<MachineTimeBased>(5)->getOptions(),
               (std::vector<enIngredientType>{INGREDIENT_SCOOP_1, INGREDIENT_SCOOP_2}));
     EXPECT_EQ(ActorAt<Actor>(7)->GetActorType(), ACTOR_TRASHCAN);
-    EXPECT_EQ(CursorIndex(), 10);
+    EXPECT_EQ(CursorPlace(), 10);
     EXPECT_EQ(scene::GetPlayer()->GetX(), 89);
     EXPECT_EQ(scene::GetPlayer()->GetY(), 172);
     EXPECT_EQ(scene::GetPlayer()->GetFacing(), 0);
@@ -202,13 +118,12 @@ TEST_F(GameengineTest, CursorKeysOnLevelZero) {
             << "key " << c.key << " from " << c.from;
     }
     Frame(GAMEKEY_DOWN);
-    EXPECT_EQ(CursorIndex(), 7);
+    EXPECT_EQ(CursorPlace(), 7);
     EXPECT_FALSE(ActorAt<MachineTimeBased>(10)->IsHighlighted());
 }
 
 TEST_F(GameengineTest, CursorSkipsACustomerWalkingAway) {
-    seedCounter = 0;
-    RandomSeed::SetSource(countingSeed);
+    harness::CountSeedsFrom(1);
     Start(10);
     // Nobody is served: sooner or later a customer runs out of patience.
     int leaving = -1;
@@ -246,7 +161,6 @@ TEST_F(GameengineTest, CursorSkipsACustomerWalkingAway) {
         }
     }
     EXPECT_GT(searchedPast, 0) << "no key wanted the place of the customer walking away";
-    RandomSeed::SetSource(nullptr);
 }
 
 TEST_F(GameengineTest, ClockSpawnAndBlinkOverLevelZero) {
@@ -283,7 +197,7 @@ TEST_F(GameengineTest, ServingACustomerPaysAndShowsTheAmount) {
     Touch(place);  // empty hands: the order is taken
     auto* customer = ActorAt<Customer>(place);
     ASSERT_TRUE(customer->HasOrdered());
-    EXPECT_EQ(CursorIndex(), place);
+    EXPECT_EQ(CursorPlace(), place);
 
     ServeLevelZeroOrder(place);
     EXPECT_EQ(Held(), nullptr);
@@ -297,7 +211,7 @@ TEST_F(GameengineTest, ServingACustomerPaysAndShowsTheAmount) {
     }
     EXPECT_EQ(scene::GetCustomerCount(), 0);
     EXPECT_EQ(scene::GetPlace(place)->pActor, nullptr);
-    EXPECT_EQ(CursorIndex(), 10);
+    EXPECT_EQ(CursorPlace(), 10);
     EXPECT_EQ(scene::GetSpawnCountdown(), 50 - 1);
 }
 
@@ -440,15 +354,14 @@ TEST_F(GameengineTest, SwappingAtAScoopMachineThenBackingOut) {
 }
 
 TEST_F(GameengineTest, TouchesNameThePlaceByTheFirstBox) {
-    seedCounter = 0;
-    RandomSeed::SetSource(countingSeed);
+    harness::CountSeedsFrom(1);
     Start(7);  // machines on 11 and 4 as well
     // A tap on a place without an actor acts where the cursor is: on the
     // cone machine at home, whose selector opens. No customer has come yet.
     const int empty = 1;
     ASSERT_EQ(scene::GetPlace(empty)->pActor, nullptr);
     Touch(empty);
-    EXPECT_EQ(CursorIndex(), 10);
+    EXPECT_EQ(CursorPlace(), 10);
     EXPECT_TRUE(scene::IsSelectorVisible());
     Frame(GAMEKEY_MENU);
     ASSERT_FALSE(scene::IsSelectorVisible());
@@ -466,23 +379,22 @@ TEST_F(GameengineTest, TouchesNameThePlaceByTheFirstBox) {
         }
         ASSERT_TRUE(WaitingAt(overlap.customerPlace)) << "place " << overlap.customerPlace;
         Frame(GAMEKEY_NONE, overlap.x, overlap.y);
-        EXPECT_EQ(CursorIndex(), overlap.customerPlace);
+        EXPECT_EQ(CursorPlace(), overlap.customerPlace);
         EXPECT_TRUE(ActorAt<Customer>(overlap.customerPlace)->HasOrdered());
     }
     // Outside every box nothing happens.
-    const int before = CursorIndex();
+    const int before = CursorPlace();
     Frame(GAMEKEY_NONE, 10, 10);
-    EXPECT_EQ(CursorIndex(), before);
-    RandomSeed::SetSource(nullptr);
+    EXPECT_EQ(CursorPlace(), before);
 }
 
 TEST_F(GameengineTest, ShowDrawsTheWorldAndClearingTwiceIsHarmless) {
     Start(5);
     SDL_FillRect(screen, nullptr, 0);
-    engine->Show();
+    Engine()->Show();
     EXPECT_NE(ChangedArea(screen, 0).w, 0);
-    engine->ClearLevel();
-    engine->ClearLevel();
+    Engine()->ClearLevel();
+    Engine()->ClearLevel();
     EXPECT_EQ(scene::GetPlayer(), nullptr);
     for (int i = 0; i < placesCount; ++i) {
         EXPECT_EQ(scene::GetPlace(i)->pActor, nullptr);
@@ -492,7 +404,7 @@ TEST_F(GameengineTest, ShowDrawsTheWorldAndClearingTwiceIsHarmless) {
     Selector* selector = scene::GetSelector();
     Hud* hud = scene::GetHud();
     Floattext* floattext = scene::GetFloattext();
-    Gameengine second(screen, soundplayer);
+    Gameengine second(screen, floor->Sounds());
     EXPECT_EQ(scene::GetSelector(), selector);
     EXPECT_EQ(scene::GetHud(), hud);
     EXPECT_EQ(scene::GetFloattext(), floattext);
@@ -500,7 +412,7 @@ TEST_F(GameengineTest, ShowDrawsTheWorldAndClearingTwiceIsHarmless) {
     for (int i = 0; i < placesCount; ++i) {
         EXPECT_EQ(scene::GetPlace(i)->pActor, nullptr) << i;
     }
-    engine->CreateLevel(19);
+    Engine()->CreateLevel(19);
     EXPECT_NE(scene::GetPlace(10)->pActor, nullptr);
 }
 
@@ -540,7 +452,6 @@ TEST_F(GameengineTest, LevelNineteenReplacesALeavingCustomerInTheSameFrame) {
         replacedAtOnce = finished > 0 && scene::GetCustomerCount() == 4;
     }
     EXPECT_TRUE(replacedAtOnce);
-    RandomSeed::SetSource(nullptr);
 }
 
 TEST_F(GameengineTest, ServingByKeysWrongProductFirstThenTheGoalOnce) {
@@ -549,7 +460,7 @@ TEST_F(GameengineTest, ServingByKeysWrongProductFirstThenTheGoalOnce) {
     const int place = CustomerPlace();
     ASSERT_GE(place, 0);
     Frame(GAMEKEY_UP);  // from the cone machine up round to the customer
-    ASSERT_EQ(CursorIndex(), place);
+    ASSERT_EQ(CursorPlace(), place);
     Frame(GAMEKEY_SELECT);
     auto* customer = ActorAt<Customer>(place);
     ASSERT_TRUE(customer->HasOrdered());
@@ -557,9 +468,9 @@ TEST_F(GameengineTest, ServingByKeysWrongProductFirstThenTheGoalOnce) {
 
     // A bare cone is refused and stays in the hands; no money, no text.
     Frame(GAMEKEY_DOWN);  // back towards the machines
-    while (CursorIndex() != 10) {
+    while (CursorPlace() != 10) {
         Frame(GAMEKEY_LEFT);
-        if (CursorIndex() != 10) {
+        if (CursorPlace() != 10) {
             Frame(GAMEKEY_DOWN);
         }
     }
@@ -569,7 +480,7 @@ TEST_F(GameengineTest, ServingByKeysWrongProductFirstThenTheGoalOnce) {
     Frame(GAMEKEY_SELECT);
     ASSERT_EQ(HeldList(), std::vector<enIngredientType>{order[0]});
     Frame(GAMEKEY_UP);
-    ASSERT_EQ(CursorIndex(), place);
+    ASSERT_EQ(CursorPlace(), place);
     Frame(GAMEKEY_SELECT);
     EXPECT_EQ(HeldList(), std::vector<enIngredientType>{order[0]});
     EXPECT_EQ(getMoney(), 0);
@@ -578,7 +489,7 @@ TEST_F(GameengineTest, ServingByKeysWrongProductFirstThenTheGoalOnce) {
     // Scoop it at the scoop machine (right from the cone machine) and serve.
     Frame(GAMEKEY_RIGHT);
     Frame(GAMEKEY_RIGHT);
-    ASSERT_EQ(CursorIndex(), 5);
+    ASSERT_EQ(CursorPlace(), 5);
     Frame(GAMEKEY_SELECT);
     Choose(order[1]);
     WaitFor(5);
@@ -586,7 +497,7 @@ TEST_F(GameengineTest, ServingByKeysWrongProductFirstThenTheGoalOnce) {
     ASSERT_EQ(HeldList(), order);
     addMoney(4);  // as if two orders were served already
     Frame(GAMEKEY_UP);
-    ASSERT_EQ(CursorIndex(), place);
+    ASSERT_EQ(CursorPlace(), place);
     Frame(GAMEKEY_SELECT);
     EXPECT_EQ(getMoney(), 6);
     EXPECT_TRUE(scene::IsGoalReached());
@@ -613,15 +524,15 @@ TEST_F(GameengineTest, KeyAndTouchInOneFrameBothAct) {
     Start(0);
     // The key moves the cursor to the scoop machine, then the touch on the
     // cone machine moves it back and opens its selector.
-    Frame(GAMEKEY_RIGHT, placeTouch[10][0], placeTouch[10][1]);
-    EXPECT_EQ(CursorIndex(), 10);
+    Frame(GAMEKEY_RIGHT, harness::placeTouch[10][0], harness::placeTouch[10][1]);
+    EXPECT_EQ(CursorPlace(), 10);
     EXPECT_TRUE(scene::IsSelectorVisible());
     // With the selector open, the key closes it; the touch was meant for the
     // selector that is gone, so a tap on the up arrow does not walk the
     // cursor across the floor.
     Frame(GAMEKEY_MENU, 160, 122);
     EXPECT_FALSE(scene::IsSelectorVisible());
-    EXPECT_EQ(CursorIndex(), 10);
+    EXPECT_EQ(CursorPlace(), 10);
 }
 
 TEST_F(GameengineTest, ClosingWaitsForTheLastCustomer) {
@@ -668,13 +579,11 @@ TEST_F(GameengineTest, LayersDrawBackToFront) {
     WriteBmp(dir.Path() + "/assets/osd/lvl_base.bmp", 180, 56, [](int, int) { return 0x0000FFu; });
     WriteBmp(dir.Path() + "/assets/osd/machine6.bmp", 20, 20, [](int, int) { return 0x00FF00u; });
     ScopedChdir there(dir.Path());
-    Gameengine::Release();  // rebuild the scene from these pictures
-    delete engine;
-    engine = new Gameengine(screen, soundplayer);
+    floor->Rebuild();  // the scene from these pictures
     Start(0);
     scene::GetPlayer()->Move(199, 202, 1);  // the trash can's serving spot
     scene::GetPlayer()->Update();
-    engine->Show();
+    Engine()->Show();
     EXPECT_TRUE(SameColour(ColourAt(screen, 199, 180), 255, 0, 0, 8));  // player above the floor
     EXPECT_TRUE(SameColour(ColourAt(screen, 199, 195), 0, 0, 255, 8));  // floor over the player
     EXPECT_TRUE(SameColour(ColourAt(screen, 214, 195), 0, 255, 0, 8));  // trash can over the floor
@@ -723,7 +632,7 @@ TEST_F(GameengineTest, LevelsComeAndGoWithoutLeaks) {
             }
         }
     }
-    engine->ClearLevel();
+    Engine()->ClearLevel();
     EXPECT_EQ(scene::GetPlayer(), nullptr);
     EXPECT_EQ(scene::GetSelector()->PeekProduct(), nullptr);
 }
@@ -732,10 +641,10 @@ using GameengineDeathTest = GameengineTest;
 
 TEST_F(GameengineDeathTest, LevelsMustBeClearedBeforeTheNext) {
     Start(0);
-    EXPECT_DEATH(engine->CreateLevel(1), "!levelCreated");
-    engine->ClearLevel();
-    EXPECT_DEATH(engine->Show(), "levelCreated");
-    EXPECT_DEATH(engine->CreateLevel(20), "levelbm >= 0 && levelbm < 4");
+    EXPECT_DEATH(Engine()->CreateLevel(1), "!levelCreated");
+    Engine()->ClearLevel();
+    EXPECT_DEATH(Engine()->Show(), "levelCreated");
+    EXPECT_DEATH(Engine()->CreateLevel(20), "levelbm >= 0 && levelbm < 4");
 }
 
 }  // namespace

@@ -8,16 +8,17 @@
 
 #include <cstdio>
 
-#include "SDL_mixer.h"
+#include <memory>
+
 #include "autoplayer.h"
+#include "countingseed.h"
 #include "gamescene.h"
 #include "graphics.h"
 #include "leveldata.h"
 #include "machinetimebased.h"
 #include "player.h"
-#include "randomseed.h"
 #include "selector.h"
-#include "soundplayer.h"
+#include "shopfloor.h"
 #include "testsupport.h"
 #include "trace.h"
 
@@ -37,7 +38,6 @@ const long ALLOWED_GROWTH = 1024 * 1024;
 
 const int CONE_MACHINE = 10;  // in every level
 const int SCOOP_MACHINE = 5;  // in every level
-const int TRASHCAN = 7;       // in every level
 const int MACHINE_FRAMES_MAX = 200;
 const int SERVE_FRAMES_MAX = 1500;
 
@@ -64,43 +64,29 @@ long residentBytes() {
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-unsigned int seedCounter = 0;
-unsigned int countingSeed() {
-    return seedCounter++;
-}
-
-class MemoryTest : public ::testing::Test {
+class MemoryTest : public testsupport::GameDevicesTest {
   protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(testsupport::OpenGameDevices(&screen));
+        ASSERT_NO_FATAL_FAILURE(GameDevicesTest::SetUp());
         Trace::Quieted quiet;  // a thousand levels of chatter would swamp the log
         initFont();
-        soundplayer = new Soundplayer();
-        engine = new Gameengine(screen, soundplayer);
-        player = new Autoplayer(AUTOPLAYER_INPUT_TOUCH);
-        RandomSeed::SetSource(countingSeed);
-        for (bool& r : ready) {
-            r = true;  // straight into the engine: no stick to bring back
-        }
+        floor =
+            std::make_unique<harness::ShopFloor>(screen, harness::ShopFloor::Drawing::EACH_FRAME);
+        player = std::make_unique<Autoplayer>(AUTOPLAYER_INPUT_TOUCH);
+        harness::CountSeedsFrom(0);
     }
     void TearDown() override {
         {
             Trace::Quieted quiet;  // a thousand levels of chatter would swamp the log
-            engine->ClearLevel();
-            Gameengine::Release();
-            delete engine;
-            delete soundplayer;
-            delete player;
+            floor.reset();
+            player.reset();
             closeFont();
         }
-        RandomSeed::SetSource(nullptr);
-        Mix_CloseAudio();
-        SDL_Quit();
+        GameDevicesTest::TearDown();
     }
 
     void Step(const AutoplayerMove& move = AutoplayerMove()) {
-        engine->Update(move.key, move.touchX, move.touchY);
-        engine->Show();
+        floor->Frame(move.key, move.touchX, move.touchY);
         ++frames;
     }
     void ActOn(int place) {
@@ -143,7 +129,7 @@ class MemoryTest : public ::testing::Test {
                 break;
             case MESS_TRASHED:
                 if (ConeInHands()) {
-                    ActOn(TRASHCAN);
+                    ActOn(TRASHCAN_PLACE);
                     trashed += scene::GetPlayer()->GetProduct() == nullptr ? 1 : 0;
                 }
                 break;
@@ -167,19 +153,14 @@ class MemoryTest : public ::testing::Test {
     }
 
     void Cycle(int cycle) {
-        const int level = cycle % (LAST_LEVEL + 1);
-        engine->ClearLevel();
-        engine->CreateLevel(level);
-        engine->Show();
+        floor->Start(cycle % (LAST_LEVEL + 1));
         Step();  // the first customer comes in
         MakeMess(cycle / (LAST_LEVEL + 1) % MESS_COUNT);
     }
 
-    SDL_Surface* screen = nullptr;
-    Soundplayer* soundplayer = nullptr;
-    Gameengine* engine = nullptr;
-    Autoplayer* player = nullptr;
-    bool ready[GAMEKEY_RIGHT + 1];
+    std::unique_ptr<harness::ShopFloor> floor;
+    std::unique_ptr<Autoplayer> player;
+    const bool* ready = Autoplayer::ALL_READY;  // straight into the engine: no stick to bring back
     long frames = 0;
     int served = 0;
     int trashed = 0;
@@ -199,7 +180,7 @@ TEST_F(MemoryTest, LevelsComeAndGoWithoutGrowing) {
             }
             Cycle(cycle);
         }
-        engine->ClearLevel();
+        floor->Engine()->ClearLevel();
         end = residentBytes();
     }
     printf(

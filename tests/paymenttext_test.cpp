@@ -5,23 +5,17 @@
 #include <cmath>
 #include <vector>
 
-#include "SDL_mixer.h"
 #include "autoplayer.h"
+#include "countingseed.h"
 #include "drawlog.h"
 #include "floattext.h"
 #include "gamescene.h"
 #include "graphics.h"
-#include "randomseed.h"
-#include "soundplayer.h"
+#include "shopfloor.h"
 #include "testsupport.h"
 #include "textsprite.h"
 
 namespace {
-
-unsigned int seedCounter = 0;
-unsigned int countingSeed() {
-    return seedCounter++;
-}
 
 double channel(double c) {
     c /= 255;
@@ -53,37 +47,28 @@ void replayWithoutTexts(const std::vector<DrawCall>& calls) {
     }
 }
 
-class PaymentTextTest : public ::testing::Test {
+class PaymentTextTest : public testsupport::GameDevicesTest {
   protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(testsupport::OpenGameDevices(&screen));
+        ASSERT_NO_FATAL_FAILURE(GameDevicesTest::SetUp());
         initFont();
     }
     void TearDown() override {
-        RandomSeed::SetSource(nullptr);
         closeFont();
-        Mix_CloseAudio();
-        SDL_Quit();
+        GameDevicesTest::TearDown();
     }
-    SDL_Surface* screen = nullptr;
 };
 
 // Around the gold letters lies the text's own ink ring where it once lay the
 // counter top: the pixels the text changes, other than its gold, must stand
 // at least 3:1 from the gold in every frame of its path.
 TEST_F(PaymentTextTest, TheGoldPaymentStandsOutFromWhatLiesBehindItAllTheWayUp) {
-    seedCounter = 40;
-    RandomSeed::SetSource(countingSeed);
-    Soundplayer soundplayer;
-    Gameengine* engine = new Gameengine(screen, &soundplayer);
-    testsupport::CaptureTrace();  // the engine talks a lot
+    harness::CountSeedsFrom(40);
+    harness::ShopFloor floor(screen, harness::ShopFloor::Drawing::NONE);
+    Gameengine* engine = floor.Engine();
     engine->CreateLevel(0);
     Autoplayer player(AUTOPLAYER_INPUT_MIXED);
     player.StartLevel();
-    bool ready[GAMEKEY_RIGHT + 1];
-    for (bool& r : ready) {
-        r = true;
-    }
     const SDL_Color gold = {Textsprite::RED, Textsprite::GREEN, Textsprite::BLUE, 0};
     const Uint32 goldPixel = SDL_MapRGB(screen->format, gold.r, gold.g, gold.b);
     SDL_Color shownGold;
@@ -94,7 +79,7 @@ TEST_F(PaymentTextTest, TheGoldPaymentStandsOutFromWhatLiesBehindItAllTheWayUp) 
     double worst = 21;
     int worstFrame = -1;
     for (int frame = 0; frame < 6000 && measured < 40; ++frame) {
-        const AutoplayerMove move = player.Decide(ready);
+        const AutoplayerMove move = player.Decide(Autoplayer::ALL_READY);
         engine->Update(move.key, move.touchX, move.touchY);
         std::vector<DrawCall> calls;
         setDrawLog(&calls);
@@ -144,10 +129,6 @@ TEST_F(PaymentTextTest, TheGoldPaymentStandsOutFromWhatLiesBehindItAllTheWayUp) 
             worstFrame = frame;
         }
     }
-    testsupport::TakeTrace();
-    engine->ClearLevel();
-    Gameengine::Release();
-    delete engine;
     ASSERT_GE(measured, 20) << "the payment text was not seen rising";
     EXPECT_GE(worst, 3.0) << "at frame " << worstFrame << " over " << measured << " frames";
     printf("payment text: %d frames measured, lowest contrast %.1f:1\n", measured, worst);

@@ -7,16 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "SDL_mixer.h"
 #include "autoplayer.h"
+#include "countingseed.h"
 #include "customer.h"
+#include "framehashes.h"
 #include "gamescene.h"
 #include "graphics.h"
 #include "machinetimebased.h"
-#include "randomseed.h"
-#include "soundplayer.h"
+#include "shopfloor.h"
 #include "sprite.h"
 #include "testsupport.h"
 
@@ -149,25 +150,6 @@ TEST_F(PictureCacheTest, SwitchedOffEveryLoadReadsTheFile) {
 
 // ---- The game with and without the cache -------------------------------
 
-unsigned int seedCounter = 0;
-unsigned int countingSeed() {
-    return seedCounter++;
-}
-
-// A frame's pixels, all of them, folded into 64 bits (FNV-1a).
-uint64_t FrameHash(SDL_Surface* screen) {
-    uint64_t hash = 1469598103934665603ull;
-    SDL_LockSurface(screen);
-    for (int y = 0; y < screen->h; ++y) {
-        const Uint8* row = static_cast<const Uint8*>(screen->pixels) + y * screen->pitch;
-        for (int i = 0; i < screen->w * screen->format->BytesPerPixel; ++i) {
-            hash = (hash ^ row[i]) * 1099511628211ull;
-        }
-    }
-    SDL_UnlockSurface(screen);
-    return hash;
-}
-
 // What a recording went through, so that the comparison is known to cover it.
 struct Recording {
     std::vector<uint64_t> frames;
@@ -177,15 +159,12 @@ struct Recording {
     int fileLoads = 0;
 };
 
-class CachedSceneTest : public ::testing::Test {
+class CachedSceneTest : public testsupport::GameDevicesTest {
   protected:
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(testsupport::OpenGameDevices(&screen)); }
     void TearDown() override {
-        RandomSeed::SetSource(nullptr);
         PictureCache::SetEnabled(true);
         PictureCache::Clear();
-        Mix_CloseAudio();
-        SDL_Quit();
+        GameDevicesTest::TearDown();
     }
 
     // Level 19 (every machine) by the automated player, then level 0 with
@@ -193,15 +172,13 @@ class CachedSceneTest : public ::testing::Test {
     // recorded. The same seeds each time, so two recordings show the same game.
     Recording Record(bool cached) {
         Recording recording;
-        testsupport::CaptureTrace();  // the engine talks a lot
         PictureCache::SetEnabled(cached);
         PictureCache::Clear();
-        seedCounter = 300;
-        RandomSeed::SetSource(countingSeed);
+        harness::CountSeedsFrom(300);
         testsupport::Fill(screen, 0, 0, 0);
         const int loadsBefore = imageFileLoads();
-        Soundplayer soundplayer;
-        Gameengine* engine = new Gameengine(screen, &soundplayer);
+        auto floor =
+            std::make_unique<harness::ShopFloor>(screen, harness::ShopFloor::Drawing::EACH_FRAME);
         const struct {
             int level;
             bool play;
@@ -209,27 +186,20 @@ class CachedSceneTest : public ::testing::Test {
         } parts[] = {{19, true, 1500}, {0, false, 2500}};
         bool waitingBefore[placesCount] = {};
         for (const auto& part : parts) {
-            engine->ClearLevel();
-            engine->CreateLevel(part.level);
+            floor->Engine()->ClearLevel();
+            floor->Engine()->CreateLevel(part.level);
             Autoplayer player(AUTOPLAYER_INPUT_MIXED);
             player.StartLevel();
-            bool ready[GAMEKEY_RIGHT + 1];
-            for (bool& r : ready) {
-                r = true;
-            }
             for (int frame = 0; frame < part.frames; ++frame) {
-                const AutoplayerMove move = part.play ? player.Decide(ready) : AutoplayerMove();
-                engine->Update(move.key, move.touchX, move.touchY);
-                engine->Show();
-                recording.frames.push_back(FrameHash(screen));
+                const AutoplayerMove move =
+                    part.play ? player.Decide(Autoplayer::ALL_READY) : AutoplayerMove();
+                floor->Frame(move.key, move.touchX, move.touchY);
+                recording.frames.push_back(FrameHashes::Hash(screen));
                 Tally(&recording, waitingBefore);
             }
         }
-        engine->ClearLevel();
-        Gameengine::Release();
-        delete engine;
+        floor.reset();
         recording.fileLoads = imageFileLoads() - loadsBefore;
-        testsupport::TakeTrace();
         return recording;
     }
 
@@ -250,8 +220,6 @@ class CachedSceneTest : public ::testing::Test {
         }
         recording->busyMachineFrames += busy ? 1 : 0;
     }
-
-    SDL_Surface* screen = nullptr;
 };
 
 TEST_F(CachedSceneTest, TheGameLooksTheSameAsWhenEveryPictureWasReadFromItsFile) {
@@ -289,31 +257,24 @@ TEST_F(CachedSceneTest, TheGameLooksTheSameAsWhenEveryPictureWasReadFromItsFile)
 // A running level reads no file: everything it can show was read when it was
 // created, and a level played again reads nothing at all, even to start.
 TEST_F(CachedSceneTest, ALevelOfEachWorldRunsWithoutReadingAPicture) {
-    seedCounter = 500;
-    RandomSeed::SetSource(countingSeed);
-    Soundplayer soundplayer;
-    Gameengine* engine = new Gameengine(screen, &soundplayer);
+    harness::CountSeedsFrom(500);
+    harness::ShopFloor floor(screen, harness::ShopFloor::Drawing::EACH_FRAME);
     const int levels[] = {4, 9, 14, 19, 4};
     for (int played = 0; played < 5; ++played) {
         const int level = levels[played];
         testsupport::CaptureTrace();
         const int beforeCreate = imageFileLoads();
-        engine->ClearLevel();
-        engine->CreateLevel(level);
+        floor.Engine()->ClearLevel();
+        floor.Engine()->CreateLevel(level);
         const int created = imageFileLoads();
         Autoplayer player(AUTOPLAYER_INPUT_MIXED);
         player.StartLevel();
-        bool ready[GAMEKEY_RIGHT + 1];
-        for (bool& r : ready) {
-            r = true;
-        }
         GameState state = GAMESTATE_RUNNING;
         int frames = 0;
         for (; frames < 20000 && (state == GAMESTATE_RUNNING || state == GAMESTATE_CLOSING);
              ++frames) {
-            const AutoplayerMove move = player.Decide(ready);
-            state = engine->Update(move.key, move.touchX, move.touchY);
-            engine->Show();
+            const AutoplayerMove move = player.Decide(Autoplayer::ALL_READY);
+            state = floor.Frame(move.key, move.touchX, move.touchY);
         }
         testsupport::TakeTrace();
         EXPECT_NE(state, GAMESTATE_RUNNING) << "level " << level << " did not end";
@@ -324,9 +285,6 @@ TEST_F(CachedSceneTest, ALevelOfEachWorldRunsWithoutReadingAPicture) {
             EXPECT_EQ(created, beforeCreate) << "level 4 again read its pictures again";
         }
     }
-    engine->ClearLevel();
-    Gameengine::Release();
-    delete engine;
 }
 
 }  // namespace

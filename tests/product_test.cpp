@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 
+#include "countingseed.h"
 #include "leveldata.h"
 #include "randomseed.h"
 #include "sprite.h"
@@ -128,11 +129,6 @@ TEST_F(ProductTest, WhatMayBeAddedNext) {
     EXPECT_FALSE(Product::canAddIngredient(nullptr, INGREDIENT_SCOOP_1));
 }
 
-unsigned int seedCounter = 0;
-unsigned int nextSeed() {
-    return seedCounter++;
-}
-
 // Checks the shape of an order: one cone, one scoop on a single cone or two
 // on a double cone, then at most a cover, then at most a topping, no extra.
 ::testing::AssertionResult WellFormedOrder(const std::vector<enIngredientType>& order) {
@@ -163,7 +159,7 @@ unsigned int nextSeed() {
 }
 
 TEST_F(ProductTest, RandomOrdersFitTheLevel) {
-    RandomSeed::SetSource(nextSeed);
+    harness::CountSeedsFrom(0);
     for (int row = 0; row < dataLevelInfo.numLevels; ++row) {
         Leveldata level(row);
         const LevelDef* def = Leveldata::GetLevel();
@@ -190,7 +186,7 @@ TEST_F(ProductTest, RandomOrdersFitTheLevel) {
 }
 
 TEST_F(ProductTest, EarlyLevelsOrderOnlyWhatTheShopHas) {
-    RandomSeed::SetSource(nextSeed);
+    harness::CountSeedsFrom(0);
     {
         Leveldata level(0);
         for (int draw = 0; draw < 200; ++draw) {

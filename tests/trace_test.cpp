@@ -7,17 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "SDL_mixer.h"
 #include "actor.h"
+#include "countingseed.h"
 #include "customer.h"
 #include "gamescene.h"
 #include "leveldata.h"
-#include "machinetimebased.h"
-#include "player.h"
 #include "product.h"
-#include "randomseed.h"
-#include "selector.h"
-#include "soundplayer.h"
 #include "testsupport.h"
 
 namespace {
@@ -53,74 +48,24 @@ TEST(TraceTest, LinesAndFormatsReachStandardOutputByteForByte) {
     EXPECT_EQ(captured, "collected\nrandom: 2330 ; temp: 330\n" + std::string(600, 'x') + "\n");
 }
 
-unsigned int seedCounter = 0;
-unsigned int countingSeed() {
-    return ++seedCounter;
-}
-
-// A touch inside the boxes of the places level 0 uses.
+// The places level 0 uses.
 const int CONE_MACHINE = 10;
 const int SCOOP_MACHINE = 5;
-const int TRASH_CAN = 7;
-const int touchAt[placesCount][2] = {
-    {70, 60},   {125, 60},  {180, 60}, {238, 60}, {267, 95}, {267, 130},
-    {267, 170}, {212, 195}, {90, 185}, {44, 180}, {44, 136}, {44, 100},
-};
 
 // Level 0 played by touch through the real scene, every line it says kept.
-class CommentaryTest : public ::testing::Test {
+class CommentaryTest : public testsupport::SceneTest {
   protected:
+    CommentaryTest() : SceneTest(Drawing::NONE) {}
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(testsupport::OpenGameDevices(&screen));
-        seedCounter = 0;
-        RandomSeed::SetSource(countingSeed);
-        Trace::CaptureInto(&said);
-        soundplayer = new Soundplayer();
-    }
-    void TearDown() override {
-        Trace::CaptureInto(nullptr);
-        Gameengine::Release();
-        delete engine;
-        delete soundplayer;
-        RandomSeed::SetSource(nullptr);
-        Mix_CloseAudio();
-        SDL_Quit();
+        SceneTest::SetUp();
+        harness::CountSeedsFrom(1);
     }
 
-    // What was said since the last call.
+    // What the game said since the last call (the first: since the scene was built).
     std::string Said() {
-        std::string out;
-        out.swap(said);
+        std::string out = testsupport::TakeTrace();
+        testsupport::CaptureTrace();
         return out;
-    }
-    GameState Touch(int place) {
-        return engine->Update(GAMEKEY_NONE, touchAt[place][0], touchAt[place][1]);
-    }
-    void Choose(enIngredientType type) {
-        static const GameKey slotKeys[4] = {GAMEKEY_LEFT, GAMEKEY_RIGHT, GAMEKEY_UP, GAMEKEY_DOWN};
-        for (int slot = 0; slot < 4; ++slot) {
-            if (scene::GetSelector()->GetOption(slot) == type) {
-                engine->Update(slotKeys[slot], -1, -1);
-                return;
-            }
-        }
-        ADD_FAILURE() << "type " << type << " is not offered";
-    }
-    void WaitFor(int place) {
-        const auto* machine = dynamic_cast<const MachineTimeBased*>(scene::GetPlace(place)->pActor);
-        ASSERT_NE(machine, nullptr);
-        for (int i = 0; i < 200 && machine->IsBusy(); ++i) {
-            engine->Update(GAMEKEY_NONE, -1, -1);
-        }
-        ASSERT_FALSE(machine->IsBusy());
-    }
-    int CustomerPlace() {
-        for (int place : customerPlaces) {
-            if (scene::GetPlace(place)->pActor) {
-                return place;
-            }
-        }
-        return -1;
     }
 
     // Each line appears, in this order, each after the one before.
@@ -135,20 +80,15 @@ class CommentaryTest : public ::testing::Test {
         }
     }
     static std::string Number(int n) { return std::to_string(n); }
-
-    SDL_Surface* screen = nullptr;
-    Soundplayer* soundplayer = nullptr;
-    Gameengine* engine = nullptr;
-    std::string said;
 };
 
 TEST_F(CommentaryTest, ALevelBuiltPlayedAndClearedSaysWhatItDoes) {
-    engine = new Gameengine(screen, soundplayer);
+    // The engine the fixture built.
     EXPECT_EQ(Said(),
               "********** GAME ENGINE: INIT **********\n"
               "********** GAME ENGINE: INIT - Done **********\n");
 
-    engine->CreateLevel(0);
+    Engine()->CreateLevel(0);
     const std::string trash = Number(ACTOR_TRASHCAN);
     ExpectInOrder(
         Said(),
@@ -162,7 +102,7 @@ TEST_F(CommentaryTest, ALevelBuiltPlayedAndClearedSaysWhatItDoes) {
             "********** GAME ENGINE: CREATE LEVEL - Done **********\n",
         });
 
-    engine->Update(GAMEKEY_NONE, -1, -1);  // the first customer comes in
+    Frame();  // the first customer comes in
     const int customer = CustomerPlace();
     ASSERT_GE(customer, 0);
     ExpectInOrder(Said(), {"now spawning a new customer...\n",
@@ -228,27 +168,27 @@ TEST_F(CommentaryTest, ALevelBuiltPlayedAndClearedSaysWhatItDoes) {
                            "Comparing 2 products. Product1 size: 2, Product2 size: 2\n"});
     // The served customer walks off and is removed.
     for (int i = 0; i < 500 && scene::GetPlace(customer)->pActor; ++i) {
-        engine->Update(GAMEKEY_NONE, -1, -1);
+        Frame();
     }
     ExpectInOrder(Said(), {"DESTROYING AN ACTOR IN ACTOR UPDATE :( ....\n",
                            "ACTOR WAS OF TYPE CUSTOMER...\n"});
 
-    Touch(TRASH_CAN);
+    Touch(TRASHCAN_PLACE);
     ExpectInOrder(Said(), {"selected actor is a trash can...\n"});
     Touch(CONE_MACHINE);
-    engine->Update(GAMEKEY_MENU, -1, -1);
+    Frame(GAMEKEY_MENU);
     ExpectInOrder(Said(), {"we are baking a cone...\n", "We pressed backup on the selector\n"});
 
     // Nobody else is served: the shift ends without the money.
     GameState state = GAMESTATE_RUNNING;
     for (int i = 0; i < 20000 && (state == GAMESTATE_RUNNING || state == GAMESTATE_CLOSING); ++i) {
-        state = engine->Update(GAMEKEY_NONE, -1, -1);
+        state = Frame();
     }
     ASSERT_EQ(state, GAMESTATE_LOST);
     ExpectInOrder(Said(),
                   {"game over !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n"});
 
-    engine->ClearLevel();
+    Engine()->ClearLevel();
     EXPECT_EQ(Said(),
               "********** GAME ENGINE: CLEAR LEVEL **********\n"
               "********** GAME ENGINE: CLEAR LEVEL - Done **********\n");

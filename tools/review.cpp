@@ -14,13 +14,13 @@
 
 #include "SDL.h"
 #include "SDL_mixer.h"
+#include "countingseed.h"
 #include "customer.h"
 #include "gamescene.h"
 #include "graphics.h"
 #include "hud.h"
 #include "leveldata.h"
 #include "machinetimebased.h"
-#include "placetouch.h"
 #include "player.h"
 #include "popup.h"
 #include "product.h"
@@ -28,81 +28,59 @@
 #include "score.h"
 #include "selector.h"
 #include "shell.h"
+#include "shopfloor.h"
 #include "soundplayer.h"
 #include "sprite.h"
 #include "trace.h"
 
 namespace {
 
-unsigned int seedCounter = 0;
-unsigned int countingSeed() {
-    return ++seedCounter;
-}
-
 class Review {
   public:
-    Review(SDL_Surface* screen, Soundplayer* soundplayer, const std::string& outDir)
+    Review(SDL_Surface* screen, const std::string& outDir)
         : screen(screen),
-          engine(new Gameengine(screen, soundplayer)),
+          floor(screen),
           backdrop(loadImage(Shell::PicturePath(SHELL_PICTURE_BACKDROP))),
           outDir(outDir) {
         if (!backdrop) {
             Problem("no backdrop picture");
         }
     }
-    ~Review() {
-        Gameengine::Release();
-        delete engine;
-        SDL_FreeSurface(backdrop);
-    }
+    ~Review() { SDL_FreeSurface(backdrop); }
     Review(const Review&) = delete;
     Review& operator=(const Review&) = delete;
 
+    Soundplayer* Sounds() const { return floor.Sounds(); }
+
+    // Each level starts from seeds of its own, so that adding a scene to one
+    // level leaves the others as they were.
     void Start(int level) {
-        seedCounter = 1000 * static_cast<unsigned int>(level);
-        engine->ClearLevel();
-        engine->CreateLevel(level);
+        harness::CountSeedsFrom(1000 * static_cast<unsigned int>(level) + 1);
+        floor.Start(level);
     }
-    void Frame(GameKey key = GAMEKEY_NONE, int x = -1, int y = -1) {
-        engine->Update(key, x, y);
-        // Faster than real time the effects would use up every mixing channel.
-        Mix_HaltChannel(-1);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            Frame();
-        }
-    }
-    void Touch(int place) { Frame(GAMEKEY_NONE, placeTouch[place][0], placeTouch[place][1]); }
+    void Frame(GameKey key = GAMEKEY_NONE, int x = -1, int y = -1) { floor.Frame(key, x, y); }
+    void Frames(int n) { floor.Frames(n); }
+    void Touch(int place) { floor.Touch(place); }
 
     // Picks the offered ingredient of the given type in the open selector.
     bool Choose(enIngredientType type) {
-        static const GameKey slotKeys[SELECTOR_SLOT_COUNT] = {GAMEKEY_LEFT, GAMEKEY_RIGHT,
-                                                              GAMEKEY_UP, GAMEKEY_DOWN};
         if (!scene::IsSelectorVisible()) {
             return Problem("no selector open to choose " + std::to_string(type) + " in");
         }
-        for (int slot = 0; slot < SELECTOR_SLOT_COUNT; ++slot) {
-            if (scene::GetSelector()->GetOption(slot) == type) {
-                Frame(slotKeys[slot]);
-                return true;
-            }
-        }
-        return Problem("ingredient " + std::to_string(type) + " is not offered");
+        return floor.Choose(type) ||
+               Problem("ingredient " + std::to_string(type) + " is not offered");
     }
     // Lets the machine on place finish its work.
-    void WaitFor(int place) {
-        auto* machine = static_cast<MachineTimeBased*>(scene::GetPlace(place)->pActor);
-        for (int i = 0; i < 200 && machine->IsBusy(); ++i) {
-            Frame();
-        }
+    bool WaitFor(int place) {
+        return floor.WaitFor(place) ||
+               Problem("the machine at place " + std::to_string(place) + " is still busy");
     }
     // Asks every customer at the counter for an order, as a tap on each would.
     void TakeAllOrders() {
         for (int place : customerPlaces) {
             auto* customer = static_cast<Customer*>(scene::GetPlace(place)->pActor);
             if (customer && !customer->HasOrdered() && !customer->IsLeaving()) {
-                processMouseInput(placeTouch[place][0], placeTouch[place][1]);
+                processMouseInput(harness::placeTouch[place][0], harness::placeTouch[place][1]);
                 Mix_HaltChannel(-1);
             }
         }
@@ -112,11 +90,12 @@ class Review {
         static const GameKey keys[] = {GAMEKEY_UP, GAMEKEY_DOWN, GAMEKEY_LEFT, GAMEKEY_RIGHT};
         std::vector<int> from(placesCount, -2);
         std::vector<GameKey> how(placesCount, GAMEKEY_NONE);
-        std::vector<int> queue = {IndexOf(scene::GetCurrentPlace())};
+        std::vector<int> queue = {harness::ShopFloor::PlaceIndex(scene::GetCurrentPlace())};
         from[queue[0]] = -1;
         for (size_t head = 0; head < queue.size(); ++head) {
             for (GameKey key : keys) {
-                const int next = IndexOf(moveCursor(key, scene::GetPlace(queue[head])));
+                const int next =
+                    harness::ShopFloor::PlaceIndex(moveCursor(key, scene::GetPlace(queue[head])));
                 if (next >= 0 && from[next] == -2) {
                     from[next] = queue[head];
                     how[next] = key;
@@ -147,7 +126,7 @@ class Review {
         if (backdrop) {
             blitSurface(backdrop, screen, 0, 0, 0, 0, backdrop->w, backdrop->h);
         }
-        engine->Show();
+        floor.Engine()->Show();
     }
     void Save(const std::string& name) {
         Draw();
@@ -170,17 +149,20 @@ class Review {
     int Problems() const { return problems; }
 
   private:
-    static int IndexOf(const Place* place) {
-        for (int i = 0; i < placesCount; ++i) {
-            if (scene::GetPlace(i) == place) {
-                return i;
-            }
+    // Faster than real time the effects would use up every mixing channel:
+    // each frame cuts them short.
+    class Floor : public harness::ShopFloor {
+      public:
+        explicit Floor(SDL_Surface* screen) : ShopFloor(screen, Drawing::NONE) {}
+        GameState Frame(GameKey key, int x, int y) override {
+            const GameState state = ShopFloor::Frame(key, x, y);
+            Mix_HaltChannel(-1);
+            return state;
         }
-        return -1;
-    }
+    };
 
     SDL_Surface* screen;
-    Gameengine* engine;
+    Floor floor;
     SDL_Surface* backdrop;
     std::string outDir;
     int problems = 0;
@@ -215,12 +197,7 @@ void LevelZeroScenes(Review& review) {
     review.Frame();
     review.Save("level00_order");
 
-    int place = -1;
-    for (int p : customerPlaces) {
-        if (scene::GetPlace(p)->pActor) {
-            place = p;
-        }
-    }
+    const int place = harness::ShopFloor::CustomerPlace();
     if (place < 0) {
         review.Problem("no customer on level 0");
         return;
@@ -373,7 +350,7 @@ void DoubleConeScenes(Review& review) {
 // Every kind of customer in every mood, each with an order, on the last level
 // where the orders are longest. Built by hand: the engine's own customers
 // come and go at random.
-void CustomerScenes(Review& review, SDL_Surface* screen, Soundplayer* soundplayer) {
+void CustomerScenes(Review& review, SDL_Surface* screen) {
     struct Lineup {
         const char* name;
         CustomerType types[CUSTOMER_PLACE_COUNT];
@@ -402,7 +379,7 @@ void CustomerScenes(Review& review, SDL_Surface* screen, Soundplayer* soundplaye
             // A lineup no game would bring in this order: staged on the places.
             Place* place = const_cast<Place*>(scene::GetPlace(customerPlaces[i]));
             place->pActor =
-                new Customer(lineup.types[i], screen, soundplayer, place->x, place->y, 1, 3);
+                new Customer(lineup.types[i], screen, review.Sounds(), place->x, place->y, 1, 3);
         }
         review.TakeAllOrders();
         for (int i = 0; i < CUSTOMER_PLACE_COUNT; ++i) {
@@ -580,25 +557,21 @@ int main(int argc, char** argv) {
         return 1;
     }
     initFont();
-    RandomSeed::SetSource(countingSeed);
+    harness::CountSeedsFrom(1);
 
     int problems = 0;
     {
         Trace::Quieted quiet;  // the review keeps its own lines on stderr
-        Soundplayer* soundplayer = new Soundplayer();
-        {
-            Review review(screen, soundplayer, outDir);
-            IntroScenes(review, screen);
-            LevelZeroScenes(review);
-            NightScenes(review);
-            BusyScenes(review);
-            DoubleConeScenes(review);
-            CustomerScenes(review, screen, soundplayer);
-            IngredientScenes(review, screen);
-            PopupScenes(review, screen);
-            problems = review.Problems();
-        }
-        delete soundplayer;
+        Review review(screen, outDir);
+        IntroScenes(review, screen);
+        LevelZeroScenes(review);
+        NightScenes(review);
+        BusyScenes(review);
+        DoubleConeScenes(review);
+        CustomerScenes(review, screen);
+        IngredientScenes(review, screen);
+        PopupScenes(review, screen);
+        problems = review.Problems();
     }
 
     RandomSeed::SetSource(nullptr);

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "countingseed.h"
 #include "customer.h"
 #include "framehashes.h"
 #include "gamescene.h"
@@ -28,12 +29,10 @@
 #include "score.h"
 #include "selector.h"
 #include "shell.h"
+#include "shopfloor.h"
 #include "trace.h"
 
 namespace {
-
-const GameKey slotKeys[SELECTOR_SLOT_COUNT] = {GAMEKEY_LEFT, GAMEKEY_RIGHT, GAMEKEY_UP,
-                                               GAMEKEY_DOWN};
 
 // The place the next key acts from: the cursor, unless its customer is
 // walking away, which sends the cursor home before the key is seen.
@@ -45,7 +44,7 @@ int effectiveCursor() {
     if (place->pActor && place->pActor->IsLeaving()) {
         return HOME_PLACE;
     }
-    return Autoplayer::PlaceIndex(place);
+    return harness::ShopFloor::PlaceIndex(place);
 }
 
 }  // namespace
@@ -67,15 +66,6 @@ void Autoplayer::StartLevel() {
     intentPlace = -1;
 }
 
-int Autoplayer::PlaceIndex(const Place* place) {
-    for (int i = 0; i < placesCount; ++i) {
-        if (scene::GetPlace(i) == place) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 void Autoplayer::StickReady(Sint16 axisX, Sint16 axisY, bool stickReady[GAMEKEY_RIGHT + 1]) {
     stickReady[GAMEKEY_NONE] = true;
     stickReady[GAMEKEY_LEFT] = axisX >= -Input::AXIS_REARM;
@@ -85,13 +75,9 @@ void Autoplayer::StickReady(Sint16 axisX, Sint16 axisY, bool stickReady[GAMEKEY_
 }
 
 void Autoplayer::TouchPoint(int place, int* x, int* y) {
-    const Place* p = scene::GetPlace(place);
-    assert(p);
-    *x = p->x;
-    *y = p->y;
-    if (p->pActor && p->pActor->GetActorType() == ACTOR_CUSTOMER) {
-        *y -= CUSTOMER_TOUCH_RAISE;
-    }
+    assert(place >= 0 && place < placesCount);
+    *x = harness::placeTouch[place][0];
+    *y = harness::placeTouch[place][1];
 }
 
 // ---- what the screen shows -------------------------------------------------
@@ -391,7 +377,7 @@ AutoplayerMove Autoplayer::Reach(int place, const bool stickReady[], bool* acts)
             }
             for (int key = GAMEKEY_UP; key <= GAMEKEY_RIGHT; ++key) {
                 const Place* next = moveCursor(static_cast<GameKey>(key), scene::GetPlace(at));
-                const int n = next ? PlaceIndex(next) : -1;
+                const int n = next ? harness::ShopFloor::PlaceIndex(next) : -1;
                 if (n < 0 || seen[n]) {
                     continue;
                 }
@@ -419,8 +405,9 @@ AutoplayerMove Autoplayer::Pick(enIngredientType type, const bool stickReady[]) 
         if (selector->GetOption(slot) != type) {
             continue;
         }
-        if (stickReady[slotKeys[slot]]) {
-            move.key = slotKeys[slot];
+        const GameKey key = harness::SlotKey(slot);
+        if (stickReady[key]) {
+            move.key = key;
         } else if (input != AUTOPLAYER_INPUT_STICK) {
             // The same arrow twice in a row: the finger is quicker than the stick.
             move.touchX = Selector::SlotX(slot);
@@ -702,13 +689,6 @@ void report(const char* format, ...) {
     va_end(args);
 }
 
-unsigned int seedCounter = 0;
-
-// Every reseed of the game takes the next number: a run is repeatable.
-unsigned int countingSeed() {
-    return seedCounter++;
-}
-
 void usage() {
     fputs(
         "usage: dusklick_autoplayer [--seed N] [--levels N] [--frames-limit N]\n"
@@ -912,8 +892,8 @@ int main(int argc, char** argv) {
     if (options.assetsDir && !enterAssetsDir(options.assetsDir)) {
         return STATUS_USAGE;
     }
-    seedCounter = options.seed * 7919u + 1u;
-    RandomSeed::SetSource(countingSeed);
+    // Every reseed of the game takes the next number: a run is repeatable.
+    harness::CountSeedsFrom(options.seed * 7919u + 1u);
 
     Trace::SetQuiet(!options.chatter);
     const auto started = std::chrono::steady_clock::now();

@@ -50,8 +50,8 @@ class Autoplayer {
   public:
     // Where an item is when it is in the player's hands rather than on a place.
     static constexpr int HAND = -1;
-    // A finger on a customer goes to the middle of the figure, not its feet.
-    static constexpr int CUSTOMER_TOUCH_RAISE = 20;
+    // stickReady for moves fed straight into the engine: no stick to bring back.
+    static constexpr bool ALL_READY[GAMEKEY_RIGHT + 1] = {true, true, true, true, true};
 
     explicit Autoplayer(AutoplayerInput input);
     virtual ~Autoplayer();
@@ -76,12 +76,10 @@ class Autoplayer {
     // Frames seen in this level.
     int GetFrames() const { return frame; }
 
-    // Where a finger touches to act on a place, from where its actor stands.
+    // Where a finger touches to act on a place (the harness's tap table).
     static void TouchPoint(int place, int* x, int* y);
     // stickReady for hands that hold the stick at (axisX, axisY).
     static void StickReady(Sint16 axisX, Sint16 axisY, bool stickReady[GAMEKEY_RIGHT + 1]);
-    // The index of a place of the shop floor; -1 for none of them.
-    static int PlaceIndex(const Place* place);
 
   private:
     using List = std::vector<enIngredientType>;

@@ -26,6 +26,7 @@
 
 #include "actor.h"
 #include "autoplayer.h"
+#include "countingseed.h"
 #include "customer.h"
 #include "framehashes.h"
 #include "gamescene.h"
@@ -42,6 +43,7 @@
 #include "selector.h"
 #include "settings.h"
 #include "shell.h"
+#include "shopfloor.h"
 #include "trace.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -77,6 +79,8 @@ const Sint16 STICK_MIN = -32768;
 const Sint16 STICK_MAX = 32767;
 // How many frames of input a failure report shows.
 const int FRAMES_REMEMBERED = 6;
+// A finger aimed at a customer goes to the middle of the figure, not its feet.
+const int CUSTOMER_TOUCH_RAISE = 20;
 
 struct RunOptions {
     unsigned int seed = 1;
@@ -852,7 +856,7 @@ class Hands {
         *x = place->x + Jitter();
         *y = place->y + Jitter();
         if (index < CUSTOMER_PLACE_COUNT) {
-            *y -= Autoplayer::CUSTOMER_TOUCH_RAISE;
+            *y -= CUSTOMER_TOUCH_RAISE;
         }
         Clamp(x, y);
     }
@@ -979,13 +983,11 @@ class Hands {
         if (roll < pushChance * 1000) {
             if (selectorOpen && Chance(0.8)) {
                 // Towards an option that is there.
-                static const GameKey slotKeys[SELECTOR_SLOT_COUNT] = {GAMEKEY_LEFT, GAMEKEY_RIGHT,
-                                                                      GAMEKEY_UP, GAMEKEY_DOWN};
                 GameKey offered[SELECTOR_SLOT_COUNT];
                 int count = 0;
                 for (int slot = 0; slot < SELECTOR_SLOT_COUNT; ++slot) {
                     if (scene::GetSelector()->GetOption(slot) != NO_INGREDIENT) {
-                        offered[count++] = slotKeys[slot];
+                        offered[count++] = harness::SlotKey(slot);
                     }
                 }
                 if (count > 0) {
@@ -1385,7 +1387,7 @@ class SceneChecker {
         const Actor* actor = cursor->pActor;
         if (!actor) {
             v.invariant = "(c) the cursor is on a place with an actor";
-            v.detail = "the cursor is on " + PlaceName(Autoplayer::PlaceIndex(cursor)) +
+            v.detail = "the cursor is on " + PlaceName(harness::ShopFloor::PlaceIndex(cursor)) +
                        ", which is empty";
             return v;
         }
@@ -1393,7 +1395,8 @@ class SceneChecker {
             // A customer may turn to go under the cursor; the next frame sends it home.
             if (fullFrame && actor == leavingAtCursor) {
                 v.invariant = "(c) the cursor is on a place with an actor";
-                v.detail = "the cursor stayed on " + PlaceName(Autoplayer::PlaceIndex(cursor)) +
+                v.detail = "the cursor stayed on " +
+                           PlaceName(harness::ShopFloor::PlaceIndex(cursor)) +
                            " for a whole frame after its customer began to leave";
                 return v;
             }
@@ -1416,7 +1419,8 @@ class SceneChecker {
         if (type != ACTOR_MACHINE_TIME_BASED && type != ACTOR_MACHINE_INSTANT) {
             v.invariant = "(b) the selector holds what its machine calls for";
             v.detail = std::string("the selector is open while the cursor is on ") +
-                       actorName(actor) + " at " + PlaceName(Autoplayer::PlaceIndex(cursor));
+                       actorName(actor) + " at " +
+                       PlaceName(harness::ShopFloor::PlaceIndex(cursor));
             return v;
         }
         const auto* timeBased = dynamic_cast<const MachineTimeBased*>(actor);
@@ -1424,11 +1428,11 @@ class SceneChecker {
         if (cone && shown) {
             v.invariant = "(b) the selector holds what its machine calls for";
             v.detail = "the selector is open on the cone machine at " +
-                       PlaceName(Autoplayer::PlaceIndex(cursor)) + " but holds a product";
+                       PlaceName(harness::ShopFloor::PlaceIndex(cursor)) + " but holds a product";
         } else if (!cone && !shown) {
             v.invariant = "(b) the selector holds what its machine calls for";
             v.detail = std::string("the selector is open on ") + actorName(actor) + " at " +
-                       PlaceName(Autoplayer::PlaceIndex(cursor)) + " but holds no product";
+                       PlaceName(harness::ShopFloor::PlaceIndex(cursor)) + " but holds no product";
         }
         return v;
     }
@@ -1467,13 +1471,6 @@ struct Totals {
 
 void mix(unsigned int* digest, int value) {
     *digest = (*digest ^ static_cast<unsigned int>(value)) * 16777619u;
-}
-
-unsigned int seedCounter = 0;
-
-// Every reseed of the game takes the next number: a run is repeatable.
-unsigned int countingSeed() {
-    return seedCounter++;
 }
 
 enum class SeedEnd { DONE, OUT_OF_TIME, STOPPED, FAILED };
@@ -1517,8 +1514,8 @@ class Run {
             return SeedEnd::FAILED;
         }
         std::mt19937 rng(seed);
-        seedCounter = seed * 7919u + 1u;
-        RandomSeed::SetSource(countingSeed);
+        // Every reseed of the game takes the next number: a run is repeatable.
+        harness::CountSeedsFrom(seed * 7919u + 1u);
 
         Hands hands(&rng);
         SceneChecker checker;
@@ -1647,7 +1644,7 @@ class Run {
                 }
                 money = getMoney();
                 mix(&digest, scene::GetFrameCounter());
-                mix(&digest, Autoplayer::PlaceIndex(scene::GetCurrentPlace()));
+                mix(&digest, harness::ShopFloor::PlaceIndex(scene::GetCurrentPlace()));
                 mix(&digest, open);
                 mix(&digest, money);
             }
@@ -1685,7 +1682,7 @@ class Run {
         fprintf(stderr,
                 "randomplayer:   level %d (start-level number %d), level frame %d, cursor on "
                 "place %d (%s), selector %s\n",
-                level + 1, level, scene::GetFrameCounter(), Autoplayer::PlaceIndex(cursor),
+                level + 1, level, scene::GetFrameCounter(), harness::ShopFloor::PlaceIndex(cursor),
                 actorName(cursor ? cursor->pActor : nullptr),
                 scene::IsSelectorVisible() ? "open" : "closed");
         fprintf(stderr, "randomplayer:   the last frames' input:\n");

@@ -5,12 +5,14 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
 #include "picturecache.h"
+#include "randomseed.h"
 #include "soundplayer.h"
 #include "trace.h"
 
@@ -242,6 +244,45 @@ std::string TakeTrace() {
     std::string said;
     said.swap(traceText);
     return said;
+}
+
+void GameDevicesTest::SetUp() {
+    ASSERT_NO_FATAL_FAILURE(OpenGameDevices(&screen));
+    CaptureTrace();  // the engine talks a lot
+}
+
+void GameDevicesTest::TearDown() {
+    // What the game said last leads up to a failure: show that much of it.
+    const size_t SHOWN_ON_FAILURE = 4000;
+    const std::string said = TakeTrace();
+    if (HasFailure()) {
+        fputs(said.substr(said.size() > SHOWN_ON_FAILURE ? said.size() - SHOWN_ON_FAILURE : 0)
+                  .c_str(),
+              stdout);
+    }
+    RandomSeed::SetSource(nullptr);
+    Mix_CloseAudio();
+    SDL_Quit();
+}
+
+void SceneTest::SetUp() {
+    GameDevicesTest::SetUp();
+    if (!HasFatalFailure()) {
+        floor = std::make_unique<harness::ShopFloor>(screen, drawing);
+    }
+}
+
+void SceneTest::TearDown() {
+    floor.reset();
+    GameDevicesTest::TearDown();
+}
+
+void SceneTest::Choose(int type) {
+    EXPECT_TRUE(floor->Choose(type)) << "type " << type << " is not offered";
+}
+
+void SceneTest::WaitFor(int place) {
+    ASSERT_TRUE(floor->WaitFor(place)) << "the machine at place " << place << " is still busy";
 }
 
 }  // namespace testsupport

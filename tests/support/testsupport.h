@@ -1,7 +1,10 @@
 // Shared helpers for the in-process tests: real SDL surfaces under the dummy
-// drivers, scratch folders, fixture pictures and pixel probes.
+// drivers, scratch folders, fixture pictures, pixel probes, and the fixtures
+// that open the game's devices and build the shop floor on them.
 #ifndef DUSKLICK_TESTSUPPORT_H
 #define DUSKLICK_TESTSUPPORT_H
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -10,6 +13,7 @@
 
 #include "SDL.h"
 #include "product.h"
+#include "shopfloor.h"
 
 namespace testsupport {
 
@@ -99,6 +103,47 @@ SDL_Surface* Snapshot(SDL_Surface* surface);
 // collecting it afresh, TakeTrace ends that and returns what was said since.
 void CaptureTrace();
 std::string TakeTrace();
+
+// The game's devices opened as the shell opens them (OpenGameDevices), and
+// what the game says kept out of the test log unless the test fails. The
+// random generator is back on the clock afterwards.
+class GameDevicesTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    SDL_Surface* screen = nullptr;
+};
+
+// The real scene built by hand on those devices, in the build tree, with
+// shortcuts that fail the test when a step cannot be taken.
+class SceneTest : public GameDevicesTest {
+  protected:
+    using Drawing = harness::ShopFloor::Drawing;
+
+    explicit SceneTest(Drawing drawing = Drawing::EACH_FRAME) : drawing(drawing) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    Gameengine* Engine() const { return floor->Engine(); }
+    void Start(int level) { floor->Start(level); }
+    GameState Frame(GameKey key = GAMEKEY_NONE, int x = -1, int y = -1) {
+        return floor->Frame(key, x, y);
+    }
+    void Frames(int n) { floor->Frames(n); }
+    GameState Touch(int place) { return floor->Touch(place); }
+    // Chooses type in the open selector by its arrow.
+    void Choose(int type);
+    // Runs frames until the machine on place is done.
+    void WaitFor(int place);
+    static int CursorPlace() { return harness::ShopFloor::CursorPlace(); }
+    static int CustomerPlace() { return harness::ShopFloor::CustomerPlace(); }
+
+    std::unique_ptr<harness::ShopFloor> floor;
+
+  private:
+    Drawing drawing;
+};
 
 }  // namespace testsupport
 
