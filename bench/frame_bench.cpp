@@ -24,6 +24,7 @@
 #include "scaler.h"
 #include "selector.h"
 #include "shell.h"
+#include "shopfloor.h"
 #include "soundplayer.h"
 #include "sprite.h"
 #include "textsprite.h"
@@ -211,31 +212,28 @@ void BM_LevelFrame(benchmark::State& state) {
     Screen screen;
     SDL_InitSubSystem(SDL_INIT_AUDIO);
     Soundplayer::OpenAudio();
-    Soundplayer* soundplayer = new Soundplayer();
     // The engine's progress lines would swamp the figures.
     Trace::SetQuiet(true);
-    Gameengine engine(screen.surface, soundplayer);
-    const int level = static_cast<int>(state.range(0));
-    auto startLevel = [&engine, level]() {
-        engine.ClearLevel();
-        engine.CreateLevel(level);
-        for (int i = 0; i < 2000; ++i) {  // let the customers come in
-            engine.Update(GAMEKEY_NONE, -1, -1);
-        }
-    };
-    startLevel();
-    for (auto _ : state) {
-        const GameState played = engine.Update(GAMEKEY_NONE, -1, -1);
-        engine.Show();
-        // The shell stops a level once it is won or lost; so does the benchmark.
-        if (played != GAMESTATE_RUNNING && played != GAMESTATE_CLOSING) {
-            state.PauseTiming();
-            startLevel();
-            state.ResumeTiming();
+    {
+        harness::ShopFloor floor(screen.surface, harness::ShopFloor::Drawing::NONE);
+        Gameengine& engine = *floor.Engine();
+        const int level = static_cast<int>(state.range(0));
+        auto startLevel = [&floor, level]() {
+            floor.Start(level);
+            floor.Frames(2000);  // let the customers come in
+        };
+        startLevel();
+        for (auto _ : state) {
+            const GameState played = engine.Update(GAMEKEY_NONE, -1, -1);
+            engine.Show();
+            // The shell stops a level once it is won or lost; so does the benchmark.
+            if (played != GAMESTATE_RUNNING && played != GAMESTATE_CLOSING) {
+                state.PauseTiming();
+                startLevel();
+                state.ResumeTiming();
+            }
         }
     }
-    Gameengine::Release();
-    delete soundplayer;
     Mix_CloseAudio();
     Trace::SetQuiet(false);
 }
@@ -249,26 +247,25 @@ void BM_CreateLevel(benchmark::State& state) {
     Screen screen;
     SDL_InitSubSystem(SDL_INIT_AUDIO);
     Soundplayer::OpenAudio();
-    Soundplayer* soundplayer = new Soundplayer();
     Trace::SetQuiet(true);
     const int how = static_cast<int>(state.range(0));
     PictureCache::SetEnabled(how != 0);
-    Gameengine engine(screen.surface, soundplayer);
-    engine.CreateLevel(LAST_LEVEL);
-    for (auto _ : state) {
-        state.PauseTiming();
-        engine.ClearLevel();
-        if (how == 1) {
-            PictureCache::Clear();
-        }
-        state.ResumeTiming();
+    {
+        harness::ShopFloor floor(screen.surface, harness::ShopFloor::Drawing::NONE);
+        Gameengine& engine = *floor.Engine();
         engine.CreateLevel(LAST_LEVEL);
+        for (auto _ : state) {
+            state.PauseTiming();
+            engine.ClearLevel();
+            if (how == 1) {
+                PictureCache::Clear();
+            }
+            state.ResumeTiming();
+            engine.CreateLevel(LAST_LEVEL);
+        }
     }
-    engine.ClearLevel();
-    Gameengine::Release();
     PictureCache::SetEnabled(true);
     PictureCache::Clear();
-    delete soundplayer;
     Mix_CloseAudio();
     Trace::SetQuiet(false);
 }

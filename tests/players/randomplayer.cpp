@@ -853,6 +853,9 @@ class Hands {
             Anywhere(x, y);
             return;
         }
+        // Around the figure itself, not the harness's tap point: a sloppy
+        // finger lands in a neighbour's box now and then, and every seed
+        // plays the game it has always played (tests/golden/).
         *x = place->x + Jitter();
         *y = place->y + Jitter();
         if (index < CUSTOMER_PLACE_COUNT) {
