@@ -723,6 +723,10 @@ TEST_F(DesktopTest, TheScaledWindowIsThePictureEnlarged) {
             }
         }
         EXPECT_EQ(wrong, 0) << factor;
+        char* caption = nullptr;
+        SDL_WM_GetCaption(&caption, nullptr);
+        ASSERT_NE(caption, nullptr);
+        EXPECT_STREQ(caption, "Dusklick");
         shell.Teardown();
     }
     // Started again without a scale, the window is the plain one again.

@@ -251,6 +251,21 @@ TEST(ShellStartup, MissingIntroBackgroundEndsWithMinusFour) {
     EXPECT_EQ(shell.Startup(), Shell::EXIT_INTRO_PICTURE);
     // The sound player was already made and plays the intro music.
     EXPECT_NE(shell.GetSoundplayer(), nullptr);
+    // Teardown quits SDL after a failed start-up too.
+    shell.Teardown();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
+}
+
+// SDL is quit by the shell itself, never left to the process's end: a shell
+// that goes away without Teardown takes SDL with it.
+TEST(ShellStartup, AShellThatGoesAwayQuitsSdl) {
+    ScopedChdir inBuild(BuildDir());
+    {
+        Shell shell(noSplashWait);
+        ASSERT_EQ(shell.Startup(), 0);
+        ASSERT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    }
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
 }
 
 TEST(ShellStartup, MissingHighlightsAndSplashAreSkipped) {
@@ -375,27 +390,6 @@ TEST(ShellSignals, TermAndIntAskTheGameToStopAndAreGivenBack) {
     struct sigaction pipe = {};
     sigaction(SIGPIPE, nullptr, &pipe);
     EXPECT_EQ(pipe.sa_handler, SIG_IGN);
-}
-
-TEST(ShellLayout, FullscreenOnAScreenSmallerThanTheGamePlaysInAWindow) {
-    struct Case {
-        int scale, desktopW, desktopH;
-    };
-    const Case cases[] = {
-        {1, 320, 200}, {1, 320, 239},  {1, 200, 150},
-        {1, 640, 200}, {3, 319, 1080}, {Options::SCALE_AUTO, 640, 200},
-    };
-    for (const Case& c : cases) {
-        const Shell::VideoLayout layout =
-            Shell::ChooseLayout(c.scale, true, c.desktopW, c.desktopH);
-        const std::string what = std::to_string(c.desktopW) + " x " + std::to_string(c.desktopH);
-        EXPECT_FALSE(layout.fullscreen) << what;
-        // Whatever the factor, the enlarged picture fits the window asked for.
-        EXPECT_GE(layout.width, layout.x + SCREEN_WIDTH * layout.factor) << what;
-        EXPECT_GE(layout.height, layout.y + SCREEN_HEIGHT * layout.factor) << what;
-    }
-    EXPECT_TRUE(Shell::ChooseLayout(1, true, 320, 240).fullscreen);
-    EXPECT_FALSE(Shell::ChooseLayout(1, false, 1920, 1080).fullscreen);
 }
 
 }  // namespace

@@ -1,0 +1,143 @@
+#include "gamewindow.h"
+
+#include <algorithm>
+
+#include "errorlog.h"
+#include "scaler.h"
+
+GameWindow::~GameWindow() {
+    Close();
+}
+
+GameWindow::VideoLayout GameWindow::ChooseLayout(int scale, bool fullscreen, int desktopW,
+                                                 int desktopH) {
+    VideoLayout layout;
+    // A screen smaller than the game cannot show it whole at any factor.
+    fullscreen = fullscreen && desktopW >= SCREEN_WIDTH && desktopH >= SCREEN_HEIGHT;
+    layout.fullscreen = fullscreen;
+    if (fullscreen) {
+        layout.width = desktopW;
+        layout.height = desktopH;
+        layout.factor = std::min(desktopW / SCREEN_WIDTH, desktopH / SCREEN_HEIGHT);
+    } else if (scale == Options::SCALE_AUTO) {
+        // Room for the title bar, the borders and a panel.
+        layout.factor = std::min((desktopW - DECORATION_WIDTH) / SCREEN_WIDTH,
+                                 (desktopH - DECORATION_HEIGHT) / SCREEN_HEIGHT);
+    } else {
+        layout.factor = scale;
+    }
+    layout.factor = std::max(Options::SCALE_MIN, std::min(Options::SCALE_MAX, layout.factor));
+    if (!fullscreen) {
+        layout.width = SCREEN_WIDTH * layout.factor;
+        layout.height = SCREEN_HEIGHT * layout.factor;
+    }
+    layout.x = std::max(0, (layout.width - SCREEN_WIDTH * layout.factor) / 2);
+    layout.y = std::max(0, (layout.height - SCREEN_HEIGHT * layout.factor) / 2);
+    return layout;
+}
+
+bool GameWindow::Open(const Options& options, const Settings& settings) {
+    int scale = options.scale != Options::SCALE_UNSET ? options.scale : settings.Scale();
+    const bool fullscreen = options.fullscreenGiven ? options.fullscreen : settings.Fullscreen();
+    if (scale == Options::SCALE_UNSET) {
+        scale = 1;
+    }
+    if (!OpenScaled(scale, fullscreen)) {
+        pScreen = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP, 0);
+        if (!pScreen) {
+            ErrorLog::Line("Couldn't set video mode: %s", SDL_GetError());
+            return false;
+        }
+    }
+    SDL_WM_SetCaption("Dusklick", nullptr);
+    return true;
+}
+
+bool GameWindow::OpenScaled(int scale, bool fullscreen) {
+    if (scale == 1 && !fullscreen) {
+        return false;  // the game draws straight into its window, as on a handheld
+    }
+    // Asked before the mode is set, this is the desktop's own size.
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    const int desktopW = info && info->current_w > 0 ? info->current_w : SCREEN_WIDTH;
+    const int desktopH = info && info->current_h > 0 ? info->current_h : SCREEN_HEIGHT;
+    const VideoLayout layout = ChooseLayout(scale, fullscreen, desktopW, desktopH);
+    if (fullscreen && !layout.fullscreen) {
+        ErrorLog::Line(
+            "the screen (%d x %d) is smaller than the game's %d x %d; playing in a "
+            "window",
+            desktopW, desktopH, SCREEN_WIDTH, SCREEN_HEIGHT);
+    }
+    if (layout.factor == 1 && !layout.fullscreen) {
+        return false;
+    }
+    pVideo = SDL_SetVideoMode(layout.width, layout.height, SCREEN_BPP,
+                              layout.fullscreen ? SDL_FULLSCREEN : 0);
+    if (!pVideo) {
+        ErrorLog::Line("couldn't open a %d x %d %s (%s); using a 320 x 240 window", layout.width,
+                       layout.height, layout.fullscreen ? "screen" : "window", SDL_GetError());
+        return false;
+    }
+    const SDL_PixelFormat* format = pVideo->format;
+    pScreen = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP,
+                                   format->Rmask, format->Gmask, format->Bmask, 0);
+    // The enlarged picture must fit the surface SDL gave, whatever was asked.
+    const bool fits = pVideo->w >= layout.x + SCREEN_WIDTH * layout.factor &&
+                      pVideo->h >= layout.y + SCREEN_HEIGHT * layout.factor;
+    if (!pScreen || pVideo->format->BitsPerPixel != SCREEN_BPP || !fits) {
+        ErrorLog::Line("couldn't scale the picture (%s); using a 320 x 240 window", SDL_GetError());
+        if (pScreen) {
+            SDL_FreeSurface(pScreen);
+        }
+        pScreen = nullptr;
+        pVideo = nullptr;
+        return false;
+    }
+    SDL_FillRect(pVideo, nullptr, 0);  // the borders stay black
+    fullscreenWindow = layout.fullscreen;
+    view.factor = layout.factor;
+    view.offsetX = layout.x;
+    view.offsetY = layout.y;
+    return true;
+}
+
+void GameWindow::HideCursor() {
+    if (fullscreenWindow) {
+        // A hidden cursor in a fullscreen (input-grabbing) window makes SDL
+        // report the mouse in relative steps from the middle of the screen,
+        // and a touch would land where the pointer never was: the cursor is
+        // shown instead, as a picture with no pixels.
+        static Uint8 none[8] = {};
+        pBlankCursor = SDL_CreateCursor(none, none, 8, 8, 0, 0);
+        if (pBlankCursor) {
+            SDL_SetCursor(pBlankCursor);
+        }
+        SDL_ShowCursor(pBlankCursor ? SDL_ENABLE : SDL_DISABLE);
+    } else {
+        SDL_ShowCursor(SDL_DISABLE);
+    }
+}
+
+void GameWindow::Present() {
+    if (pVideo) {
+        Scaler::Present(pScreen, pVideo, view.factor, view.offsetX, view.offsetY);
+        SDL_Flip(pVideo);
+    } else {
+        SDL_Flip(pScreen);
+    }
+}
+
+void GameWindow::Close() {
+    if (pBlankCursor) {
+        SDL_FreeCursor(pBlankCursor);
+        pBlankCursor = nullptr;
+    }
+    fullscreenWindow = false;
+    view = View();
+    if (pVideo) {
+        // The game's own surface is ours; the window's is SDL's, gone with SDL_Quit.
+        SDL_FreeSurface(pScreen);
+        pVideo = nullptr;
+    }
+    pScreen = nullptr;
+}

@@ -1,0 +1,76 @@
+// The window the game is shown in: the plain 320 x 240 one the game draws
+// straight into, or a larger or fullscreen one the game's picture is
+// enlarged into by a whole factor (Scaler), as the command line or the
+// settings ask; its caption, the pointer hidden over it, and presenting each
+// frame.
+#ifndef DUSKLICK_GAMEWINDOW_H
+#define DUSKLICK_GAMEWINDOW_H
+
+#include "SDL.h"
+#include "input.h"
+#include "options.h"
+#include "screensize.h"
+#include "settings.h"
+
+class GameWindow {
+  public:
+    // The exit status of a start-up that could open no window at all.
+    static constexpr int EXIT_VIDEO_MODE = -2;
+
+    // The window the game's picture is shown in: its size, and the whole
+    // factor and offset of the picture in it.
+    struct VideoLayout {
+        int width = SCREEN_WIDTH;
+        int height = SCREEN_HEIGHT;
+        int factor = 1;
+        int x = 0;
+        int y = 0;
+        // False also when fullscreen was asked on a screen too small for
+        // the game: it then plays in a window.
+        bool fullscreen = false;
+    };
+    // The room a window's decorations (title bar, borders, a panel) take
+    // from the desktop when the scale is chosen automatically.
+    static constexpr int DECORATION_WIDTH = 32;
+    static constexpr int DECORATION_HEIGHT = 96;
+    // scale: Options::SCALE_AUTO or 1..8.
+    static VideoLayout ChooseLayout(int scale, bool fullscreen, int desktopW, int desktopH);
+
+    GameWindow() = default;
+    virtual ~GameWindow();
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    // Opens the window the options ask for, or else the settings; a scaled
+    // window that cannot be had falls back to the plain one, saying why on
+    // stderr. False, reported, when not even that opens. SDL's video must
+    // be up.
+    bool Open(const Options& options, const Settings& settings);
+    // Keeps the pointer from being drawn over the game.
+    void HideCursor();
+    // Shows the game's picture: flipped, or enlarged into the window first.
+    void Present();
+    // Frees what Open and HideCursor made and forgets the window, so that
+    // the next Open chooses afresh; before SDL quits. Safe to call more than
+    // once.
+    void Close();
+
+    // The game's 320 x 240 picture; in a scaled window, a surface of its own.
+    SDL_Surface* Screen() const { return pScreen; }
+    // The window's surface: the game's picture itself when not scaled.
+    SDL_Surface* Surface() const { return pVideo ? pVideo : pScreen; }
+    // Where the game's picture lies in the window.
+    const View& GetView() const { return view; }
+
+  private:
+    // False when the plain window will do, or the scaled one cannot be had.
+    bool OpenScaled(int scale, bool fullscreen);
+
+    SDL_Surface* pScreen = nullptr;
+    SDL_Surface* pVideo = nullptr;  // the window's surface when it is not pScreen
+    bool fullscreenWindow = false;
+    SDL_Cursor* pBlankCursor = nullptr;
+    View view;
+};
+
+#endif
