@@ -11,6 +11,10 @@
 # (nothing is installed). The cross build goes to BUILD_DIR/arm64.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+if [ $# -ne 1 ]; then
+    echo "usage: tools/cross-arm64.sh BUILD_DIR" >&2
+    exit 2
+fi
 mkdir -p "$1"
 build=$(cd "$1" && pwd)
 sysroot=$build/arm64-sysroot
