@@ -38,7 +38,7 @@ TEST_F(AutoplayerTest, AProductNobodyOrderedGoesIntoTheTrash) {
         player.StartLevel();
         Step();  // the first customer comes in
         // The fourth scoop is not made in the first level, so no order can hold it.
-        scene::GetPlayer()->GiveProduct(
+        scene::staging::GetPlayer()->GiveProduct(
             testsupport::MakeProduct({INGREDIENT_CONE_1, INGREDIENT_SCOOP_4}).release());
         for (int i = 0; i < 60 && scene::GetPlayer()->GetProduct(); ++i) {
             Step(player.Decide(allReady));

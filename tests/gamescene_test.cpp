@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "countingseed.h"
 #include "customer.h"
 #include "floattext.h"
@@ -15,6 +17,7 @@
 #include "selector.h"
 #include "soundplayer.h"
 #include "testsupport.h"
+#include "trace.h"
 
 using namespace testsupport;
 
@@ -401,9 +404,9 @@ TEST_F(GameengineTest, ShowDrawsTheWorldAndClearingTwiceIsHarmless) {
     }
     // A second engine shares the scene and builds nothing: the same selector,
     // status bar and floating text, and still no level.
-    Selector* selector = scene::GetSelector();
-    Hud* hud = scene::GetHud();
-    Floattext* floattext = scene::GetFloattext();
+    const Selector* selector = scene::GetSelector();
+    const Hud* hud = scene::GetHud();
+    const Floattext* floattext = scene::GetFloattext();
     Gameengine second(screen, floor->Sounds());
     EXPECT_EQ(scene::GetSelector(), selector);
     EXPECT_EQ(scene::GetHud(), hud);
@@ -414,6 +417,29 @@ TEST_F(GameengineTest, ShowDrawsTheWorldAndClearingTwiceIsHarmless) {
     }
     Engine()->CreateLevel(19);
     EXPECT_NE(scene::GetPlace(10)->pActor, nullptr);
+}
+
+TEST_F(GameengineTest, ASecondEngineHandsTheSceneItsScreen) {
+    Start(0);
+    Engine()->ClearLevel();
+    SDL_Surface* other = SDL_CreateRGBSurface(SDL_SWSURFACE, screen->w, screen->h,
+                                              screen->format->BitsPerPixel, screen->format->Rmask,
+                                              screen->format->Gmask, screen->format->Bmask, 0);
+    ASSERT_NE(other, nullptr);
+    SDL_FillRect(other, nullptr, 0);
+    std::string said;
+    Trace::CaptureInto(&said);
+    Gameengine second(other, floor->Sounds());
+    Trace::CaptureInto(nullptr);
+    EXPECT_EQ(said, "");  // it builds nothing and says nothing
+    // The level built from now on stands on the new screen: the world, its
+    // machines and the player are drawn there.
+    Engine()->CreateLevel(0);
+    Engine()->Show();
+    EXPECT_NE(ChangedArea(other, 0).w, 0);
+    Engine()->ClearLevel();
+    Gameengine back(screen, floor->Sounds());
+    SDL_FreeSurface(other);
 }
 
 TEST_F(GameengineTest, LevelFiveBlinksAtTheLastTwelfth) {
@@ -581,8 +607,8 @@ TEST_F(GameengineTest, LayersDrawBackToFront) {
     ScopedChdir there(dir.Path());
     floor->Rebuild();  // the scene from these pictures
     Start(0);
-    scene::GetPlayer()->Move(199, 202, 1);  // the trash can's serving spot
-    scene::GetPlayer()->Update();
+    scene::staging::GetPlayer()->Move(199, 202, 1);  // the trash can's serving spot
+    scene::staging::GetPlayer()->Update();
     Engine()->Show();
     EXPECT_TRUE(SameColour(ColourAt(screen, 199, 180), 255, 0, 0, 8));  // player above the floor
     EXPECT_TRUE(SameColour(ColourAt(screen, 199, 195), 0, 0, 255, 8));  // floor over the player
@@ -591,7 +617,7 @@ TEST_F(GameengineTest, LayersDrawBackToFront) {
     Touch(10);
     ASSERT_TRUE(scene::IsSelectorVisible());
     SDL_Surface* before = Snapshot(screen);
-    scene::GetSelector()->Draw();
+    scene::staging::GetSelector()->Draw();
     EXPECT_TRUE(SamePixels(before, screen));  // nothing was drawn over it afterwards
     SDL_FreeSurface(before);
 }

@@ -118,7 +118,7 @@ class Review {
     // Puts the player on the place's serving spot, as selecting it would.
     void PlayerTo(int place) {
         const Place* p = scene::GetPlace(place);
-        scene::GetPlayer()->Move(p->playerX, p->playerY, p->playerFacing);
+        scene::staging::GetPlayer()->Move(p->playerX, p->playerY, p->playerFacing);
     }
 
     // A frame of play as the shell draws it: the backdrop, then the scene.
@@ -279,7 +279,7 @@ void BusyScenes(Review& review) {
     review.Save("level16_busy");
 
     // The widest values the status bar can show, each on its plate.
-    Hud* hud = scene::GetHud();
+    Hud* hud = scene::staging::GetHud();
     hud->SetMoney(9999);
     hud->SetMoneyGoal(9999);
     hud->SetTime(23, 59);
@@ -391,7 +391,7 @@ void CustomerScenes(Review& review, SDL_Surface* screen) {
         review.CursorTo(customerPlaces[1]);
         // No engine frame has run: the clock still needs its start time.
         const int start = Leveldata::GetLevel()->startTime;
-        scene::GetHud()->SetTime(start / 60, start % 60);
+        scene::staging::GetHud()->SetTime(start / 60, start % 60);
         review.Save(lineup.name);
     }
 }

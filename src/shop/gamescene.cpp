@@ -912,16 +912,16 @@ const Place* GetPlace(int index) {
 const Place* GetCurrentPlace() {
     return pCurrentPlace;
 }
-Player* GetPlayer() {
+const Player* GetPlayer() {
     return pPlayer;
 }
-Selector* GetSelector() {
+const Selector* GetSelector() {
     return pSelector;
 }
-Hud* GetHud() {
+const Hud* GetHud() {
     return pHud;
 }
-Floattext* GetFloattext() {
+const Floattext* GetFloattext() {
     return pFloattext;
 }
 bool IsSelectorVisible() {
@@ -952,4 +952,16 @@ const char* WorldImagePath(int world) {
 const char* LevelBasePath() {
     return levelBaseImageName;
 }
+
+namespace staging {
+Player* GetPlayer() {
+    return pPlayer;
+}
+Selector* GetSelector() {
+    return pSelector;
+}
+Hud* GetHud() {
+    return pHud;
+}
+}  // namespace staging
 }  // namespace scene

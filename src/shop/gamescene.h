@@ -92,15 +92,15 @@ struct SelectorKey {
 const int SELECTOR_KEY_COUNT = 4;
 extern const SelectorKey selectorKeys[SELECTOR_KEY_COUNT];
 
-// Read access to the scene, for the shell's tests and tools: the scene
+// Read access to the scene, for the shell, its tests and tools: the scene
 // itself changes only through the engine's methods.
 namespace scene {
 const Place* GetPlace(int index);
 const Place* GetCurrentPlace();
-Player* GetPlayer();
-Selector* GetSelector();
-Hud* GetHud();
-Floattext* GetFloattext();
+const Player* GetPlayer();
+const Selector* GetSelector();
+const Hud* GetHud();
+const Floattext* GetFloattext();
 bool IsSelectorVisible();
 int GetFrameCounter();
 int GetLevelFrames();
@@ -113,6 +113,16 @@ GameState GetGameState();
 const int WORLD_COUNT = 4;
 const char* WorldImagePath(int world);
 const char* LevelBasePath();
+
+// For the tests and the review tool, which stage a scene by hand: the parts
+// of the scene to change behind the engine's back (a product put in the
+// player's hands, the player walked, the status bar set to its widest). The
+// game never calls these.
+namespace staging {
+Player* GetPlayer();
+Selector* GetSelector();
+Hud* GetHud();
+}  // namespace staging
 }  // namespace scene
 
 #endif
