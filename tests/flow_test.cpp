@@ -19,11 +19,13 @@
 #include "leveldata.h"
 #include "machinetimebased.h"
 #include "options.h"
+#include "placetouch.h"
 #include "player.h"
 #include "popup.h"
 #include "score.h"
 #include "selector.h"
 #include "shell.h"
+#include "shopfloor.h"
 #include "soundplayer.h"
 #include "testsupport.h"
 
@@ -335,7 +337,7 @@ TEST_F(FlowTest, WheelNotchesAreNotTaps) {
 // selector is open.
 class KeyAndTapTest : public FlowTest {
   protected:
-    static constexpr int HOME = 10;  // the cone machine the cursor starts on
+    static constexpr int HOME = HOME_PLACE;  // the cone machine the cursor starts on
 
     void SetUp() override {
         FlowTest::SetUp();
@@ -368,16 +370,17 @@ class KeyAndTapTest : public FlowTest {
         return static_cast<const MachineTimeBased*>(scene::GetPlace(HOME)->pActor);
     }
 
+    // Each slot's arrow: the key is the game's own, the point a finger's.
     struct Arrow {
         int slot;
-        GameKey key;
         int x, y;
+        GameKey Key() const { return harness::SlotKey(slot); }
     };
     const Arrow arrows[4] = {
-        {0, GAMEKEY_LEFT, 137, 145},
-        {1, GAMEKEY_RIGHT, 183, 145},
-        {2, GAMEKEY_UP, 160, 122},
-        {3, GAMEKEY_DOWN, 160, 169},
+        {0, 137, 145},
+        {1, 183, 145},
+        {2, 160, 122},
+        {3, 160, 169},
     };
     const Arrow* offered = nullptr;
 };
@@ -402,13 +405,13 @@ TEST_F(KeyAndTapTest, ATapWithTheKeyThatOpensTheSelectorActsOnTheSelector) {
         EXPECT_FALSE(scene::IsSelectorVisible()) << tap.what;
         ExpectCursorHomeAndSelectorEmpty(tap.what);
         EXPECT_FALSE(HomeMachine()->IsBusy()) << tap.what;
-        Frame(offered->key);  // the push that followed in the crash
+        Frame(offered->Key());  // the push that followed in the crash
         Frame(GAMEKEY_NONE);
         EXPECT_FALSE(HomeMachine()->IsBusy()) << tap.what;
         // Back home for the next tap: a tap there opens its selector, the
         // menu button backs out of it.
         if (scene::GetCurrentPlace() != scene::GetPlace(HOME)) {
-            Frame(GAMEKEY_NONE, 45, 135);
+            Frame(GAMEKEY_NONE, harness::placeTouch[HOME][0], harness::placeTouch[HOME][1]);
             Frame(GAMEKEY_MENU);
         }
         ASSERT_EQ(scene::GetCurrentPlace(), scene::GetPlace(HOME)) << tap.what;
@@ -438,7 +441,7 @@ TEST_F(KeyAndTapTest, ATapAfterTheKeyClosedTheSelectorIsDropped) {
     // Choosing with the stick: the cone bakes, the tap is dropped.
     Frame(GAMEKEY_SELECT);
     ASSERT_TRUE(scene::IsSelectorVisible());
-    Frame(offered->key, arrows[2].x, arrows[2].y);
+    Frame(offered->Key(), arrows[2].x, arrows[2].y);
     EXPECT_FALSE(scene::IsSelectorVisible());
     EXPECT_TRUE(HomeMachine()->IsBusy());
     ExpectCursorHomeAndSelectorEmpty("chosen");
