@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "assetsfolder.h"
 #include "countingseed.h"
 #include "customer.h"
 #include "framehashes.h"
@@ -757,17 +758,11 @@ bool parse(int argc, char** argv, RunOptions* options) {
 
 // The game reads assets/ below its working directory.
 bool enterAssetsDir(const char* dir) {
-    std::string path = dir;
-    while (path.size() > 1 && path.back() == '/') {
-        path.pop_back();
-    }
-    const size_t slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name != "assets") {
-        fprintf(stderr, "autoplayer: %s is not a folder named assets\n", dir);
+    const std::string assets = harness::AssetsFolder(dir, "autoplayer");
+    if (assets.empty()) {
         return false;
     }
-    const std::string parent = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string parent = harness::ParentOf(assets);
     if (chdir(parent.c_str()) != 0) {
         fprintf(stderr, "autoplayer: cannot enter %s\n", parent.c_str());
         return false;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "actor.h"
+#include "assetsfolder.h"
 #include "autoplayer.h"
 #include "countingseed.h"
 #include "customer.h"
@@ -1704,27 +1705,6 @@ class Run {
     int stopSignal = 0;
 };
 
-// The real assets folder, as an absolute path, or empty when it is not one.
-std::string findAssets(const std::string& dir) {
-    std::string path = dir;
-    while (path.size() > 1 && path.back() == '/') {
-        path.pop_back();
-    }
-    const size_t slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name != "assets") {
-        fprintf(stderr, "randomplayer: %s is not a folder named assets\n", dir.c_str());
-        return std::string();
-    }
-    char resolved[PATH_MAX];
-    struct stat info;
-    if (!realpath(path.c_str(), resolved) || stat(resolved, &info) != 0 || !S_ISDIR(info.st_mode)) {
-        fprintf(stderr, "randomplayer: no assets folder at %s\n", dir.c_str());
-        return std::string();
-    }
-    return resolved;
-}
-
 // The program as the reproduce command should name it: absolute when it was
 // started by a path, so the command works from any folder.
 std::string programPath(const char* argv0) {
@@ -1743,7 +1723,7 @@ int main(int argc, char** argv) {
         usage();
         return STATUS_USAGE;
     }
-    const std::string assets = findAssets(options.assetsDir);
+    const std::string assets = harness::AssetsFolder(options.assetsDir, "randomplayer");
     if (assets.empty()) {
         return STATUS_USAGE;
     }
