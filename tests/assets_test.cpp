@@ -464,7 +464,7 @@ TEST_F(AssetsTest, EveryTextFitsOnTheScreenFromItsPlace) {
         {"bloody palms to complete level 20.", 44},
         {"Press B to retry.", 103},
         {"Congratulations!", 80},
-        {"You surved until dawn.", 20},
+        {"You survived until dawn.", 20},
         {"GOD knows what will happen tomorrow ...", 20},
         {"Press B to continue.", 65},
         {"Game Paused", 60},

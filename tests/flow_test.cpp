@@ -296,6 +296,37 @@ TEST_F(FlowTest, ClosingTheWindowDuringALevelShowsTheCredits) {
     EXPECT_TRUE(shell.QuitRequested());
 }
 
+// A player who closes the window again, or while the credits are up, means
+// it: the game ends at once, from the credits the first close showed as
+// from those Quit showed.
+TEST_F(FlowTest, ClosingTheWindowOnTheCreditsEndsTheGame) {
+    SDL_Event close = {};
+    close.type = SDL_QUIT;
+    const auto closeWindow = [&] {
+        shell.BeginInput();
+        Feed(close);
+        shell.HandleStick(0, 0);
+        shell.FinishFrame();
+    };
+    Start();
+    Frame(GAMEKEY_SELECT);
+    ASSERT_EQ(shell.GetScreenState(), SCREEN_PLAYING);
+    closeWindow();
+    ASSERT_EQ(shell.GetScreenState(), SCREEN_CREDITS);
+    EXPECT_FALSE(shell.QuitRequested());
+    closeWindow();
+    EXPECT_TRUE(shell.QuitRequested()) << "a second close";
+    shell.Teardown();
+
+    Start();
+    Frame(GAMEKEY_DOWN);  // Quit
+    Frame(GAMEKEY_SELECT);
+    ASSERT_EQ(shell.GetScreenState(), SCREEN_CREDITS);
+    EXPECT_FALSE(shell.QuitRequested());
+    closeWindow();
+    EXPECT_TRUE(shell.QuitRequested()) << "a close on the credits Quit showed";
+}
+
 // Wheel notches arrive as mouse buttons 4 and 5: they are no taps, so they
 // neither start a level nor pass the credits.
 TEST_F(FlowTest, WheelNotchesAreNotTaps) {

@@ -41,7 +41,7 @@ TEST_F(PopupTest, TextsOfEachKind) {
 
     popup->SetupGameComplete();
     EXPECT_STREQ(Popup::GetText(POPUP_TEXT_TITLE), "Congratulations!");
-    EXPECT_STREQ(Popup::GetText(POPUP_TEXT_LINE1), "You surved until dawn.");
+    EXPECT_STREQ(Popup::GetText(POPUP_TEXT_LINE1), "You survived until dawn.");
     EXPECT_STREQ(Popup::GetText(POPUP_TEXT_LINE2), "GOD knows what will happen tomorrow ...");
 
     popup->SetupPauseMenu();

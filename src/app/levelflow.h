@@ -70,6 +70,8 @@ class LevelFlow {
     ScreenState Screen() const { return screenState; }
     int SelectedLevel() const { return selectedLevel; }
     bool QuitRequested() const { return quitRequested; }
+    // The game ends at the end of this frame, progress saved as it ends.
+    void RequestQuit() { quitRequested = true; }
     Gameengine* GetGameengine() const { return pGameengine; }
     Popup* GetPopup() const { return pPopup; }
 

@@ -123,7 +123,7 @@ void Popup::SetupLevelFailed(int level) {
 void Popup::SetupGameComplete() {
     assert(this);
     title = "Congratulations!";
-    snprintf(lines[0], LINE_SIZE, "%s", "You surved until dawn.");
+    snprintf(lines[0], LINE_SIZE, "%s", "You survived until dawn.");
     snprintf(lines[1], LINE_SIZE, "%s", "GOD knows what will happen tomorrow ...");
     message = "Press B to continue.";
 }

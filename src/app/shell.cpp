@@ -171,8 +171,14 @@ void Shell::FeedEvent(const SDL_Event& event) {
             ChangeVolume(Input::VOLUME_STEP);
             break;
         case INPUT_ACTION_QUIT:
-            // The window's close button: the credits, which a tap then ends.
-            flow.ShowCredits();
+            // The window's close button: the credits, which a tap then ends;
+            // closing again, or while the credits are up, ends the game at
+            // once, as a player who closes twice means it.
+            if (flow.Screen() == SCREEN_CREDITS) {
+                flow.RequestQuit();
+            } else {
+                flow.ShowCredits();
+            }
             break;
         case INPUT_ACTION_FOCUS_LOST:
             // A desktop window iconified or left for another: the level waits.
