@@ -97,6 +97,28 @@ def run_signals(binary, assets, xserver, shots):
             game.kill()
 
 
+def run_second_close(binary, assets, xserver, shots):
+    """The first close shows the credits; a second one ends the game at once."""
+    workdir = os.path.dirname(assets)
+    log_path = os.path.join(shots, "robust-close-output.txt")
+    intro = e2e.intro_with(assets, "introbutton_play.bmp", 25, 110)
+    credits = e2e.Picture.from_file([os.path.join(assets, "bg/credits.bmp")])
+    with open(log_path, "wb") as log:
+        game = e2e.Game(binary, workdir, xserver, log)
+        try:
+            game.find_window()
+            game.wait_for_picture("the intro", intro, timeout=15)
+            game.request_close()
+            game.wait_for_picture("the credits after a close", credits, timeout=5)
+            game.request_close()
+            status = game.wait_exit(timeout=10)
+            if status != 0:
+                fail(f"a second window close ended the game with status {status}, not 0")
+        finally:
+            game.kill()
+    print("a second window close ended the game with status 0", flush=True)
+
+
 class PipedGame(e2e.Game):
     """The game writing its standard output into a pipe whose reader has gone."""
 
@@ -223,6 +245,7 @@ def main():
     try:
         run_signals(binary, assets, xserver, shots)
         run_broken_pipe(binary, assets, xserver, shots)
+        run_second_close(binary, assets, xserver, shots)
         run_show_controls(binary, xserver, shots)
         with tempfile.TemporaryDirectory(prefix="dusklick-e2e-home-") as home:
             run_startup_failures(binary, xserver, home)
