@@ -132,10 +132,10 @@ TEST(InputButtons, EachButtonDoesWhatItsRowSays) {
 TEST(InputButtons, ReleasesAndOtherDevicesAreIgnored) {
     Input input;
     input.BeginFrame();
-    SDL_Event key = OfType(SDL_KEYDOWN);
+    SDL_Event key = OfType(SDL_KEYUP);
     key.key.keysym.sym = SDLK_RETURN;
     for (const SDL_Event& event :
-         {JoyButton(2, SDL_JOYBUTTONUP), JoyButton(5, SDL_JOYBUTTONUP), key, OfType(SDL_KEYUP),
+         {JoyButton(2, SDL_JOYBUTTONUP), JoyButton(5, SDL_JOYBUTTONUP), key,
           OfType(SDL_JOYAXISMOTION), OfType(SDL_JOYHATMOTION), OfType(SDL_ACTIVEEVENT)}) {
         EXPECT_EQ(input.HandleEvent(event), INPUT_ACTION_NONE);
     }
@@ -431,3 +431,81 @@ TEST(InputTouch, AScaledViewMapsAndIgnoresTheBorders) {
 }
 
 }  // namespace
+
+namespace {
+
+SDL_Event KeyDown(SDLKey sym, SDLMod mod = KMOD_NONE) {
+    SDL_Event event = {};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = sym;
+    event.key.keysym.mod = mod;
+    return event;
+}
+
+}  // namespace
+
+TEST(InputKeyboard, EveryKeyOfTheTableAndNoOther) {
+    struct KeyCase {
+        SDLKey sym;
+        SDLMod mod;
+        GameKey key;
+        InputAction action;
+    };
+    const KeyCase cases[] = {
+        {SDLK_UP, KMOD_NONE, GAMEKEY_UP, INPUT_ACTION_NONE},
+        {SDLK_w, KMOD_NONE, GAMEKEY_UP, INPUT_ACTION_NONE},
+        {SDLK_DOWN, KMOD_NONE, GAMEKEY_DOWN, INPUT_ACTION_NONE},
+        {SDLK_s, KMOD_NONE, GAMEKEY_DOWN, INPUT_ACTION_NONE},
+        {SDLK_LEFT, KMOD_NONE, GAMEKEY_LEFT, INPUT_ACTION_NONE},
+        {SDLK_a, KMOD_NONE, GAMEKEY_LEFT, INPUT_ACTION_NONE},
+        {SDLK_RIGHT, KMOD_NONE, GAMEKEY_RIGHT, INPUT_ACTION_NONE},
+        {SDLK_d, KMOD_NONE, GAMEKEY_RIGHT, INPUT_ACTION_NONE},
+        {SDLK_RETURN, KMOD_NONE, GAMEKEY_SELECT, INPUT_ACTION_NONE},
+        {SDLK_KP_ENTER, KMOD_NONE, GAMEKEY_SELECT, INPUT_ACTION_NONE},
+        {SDLK_SPACE, KMOD_NONE, GAMEKEY_SELECT, INPUT_ACTION_NONE},
+        {SDLK_z, KMOD_NONE, GAMEKEY_SELECT, INPUT_ACTION_NONE},
+        {SDLK_ESCAPE, KMOD_NONE, GAMEKEY_MENU, INPUT_ACTION_NONE},
+        {SDLK_p, KMOD_NONE, GAMEKEY_MENU, INPUT_ACTION_NONE},
+        {SDLK_BACKSPACE, KMOD_NONE, GAMEKEY_MENU, INPUT_ACTION_NONE},
+        {SDLK_PLUS, KMOD_NONE, GAMEKEY_NONE, INPUT_ACTION_VOLUME_UP},
+        {SDLK_EQUALS, KMOD_NONE, GAMEKEY_NONE, INPUT_ACTION_VOLUME_UP},
+        {SDLK_KP_PLUS, KMOD_NONE, GAMEKEY_NONE, INPUT_ACTION_VOLUME_UP},
+        {SDLK_MINUS, KMOD_NONE, GAMEKEY_NONE, INPUT_ACTION_VOLUME_DOWN},
+        {SDLK_KP_MINUS, KMOD_NONE, GAMEKEY_NONE, INPUT_ACTION_VOLUME_DOWN},
+        // The fullscreen chord selects nothing; other keys do nothing.
+        {SDLK_RETURN, KMOD_LALT, GAMEKEY_NONE, INPUT_ACTION_NONE},
+        {SDLK_KP_ENTER, KMOD_RALT, GAMEKEY_NONE, INPUT_ACTION_NONE},
+        {SDLK_q, KMOD_NONE, GAMEKEY_NONE, INPUT_ACTION_NONE},
+        {SDLK_TAB, KMOD_NONE, GAMEKEY_NONE, INPUT_ACTION_NONE},
+        {SDLK_F1, KMOD_NONE, GAMEKEY_NONE, INPUT_ACTION_NONE},
+    };
+    for (const KeyCase& c : cases) {
+        Input input;
+        input.BeginFrame();
+        EXPECT_EQ(input.HandleEvent(KeyDown(c.sym, c.mod)), c.action) << "key " << int(c.sym);
+        EXPECT_EQ(input.Key(), c.key) << "key " << int(c.sym);
+    }
+}
+
+TEST(InputKeyboard, AHeldKeyStepsOnceAndKeyAndPadMix) {
+    Input input;
+    input.BeginFrame();
+    input.HandleEvent(KeyDown(SDLK_RIGHT));
+    EXPECT_EQ(input.Key(), GAMEKEY_RIGHT);
+    // Held into the next frame: no new key-down comes, so no new step.
+    input.BeginFrame();
+    EXPECT_EQ(input.Key(), GAMEKEY_NONE);
+    SDL_Event up = KeyDown(SDLK_RIGHT);
+    up.type = SDL_KEYUP;
+    up.key.state = SDL_RELEASED;
+    input.HandleEvent(up);
+    EXPECT_EQ(input.Key(), GAMEKEY_NONE);
+    // The pad's button and a key in one frame: the last one counts.
+    input.HandleEvent(KeyDown(SDLK_ESCAPE));
+    SDL_Event button = {};
+    button.type = SDL_JOYBUTTONDOWN;
+    button.jbutton.button = 2;
+    input.HandleEvent(button);
+    EXPECT_EQ(input.Key(), GAMEKEY_SELECT);
+}

@@ -211,16 +211,28 @@ TEST_F(ShellTest, VolumeButtonsWorkOnEveryScreen) {
     EXPECT_EQ(Mix_VolumeMusic(-1), 64);
 }
 
-TEST_F(ShellTest, KeyboardDoesNothing) {
+TEST_F(ShellTest, TheKeyboardPlaysTheIntroAndSetsTheVolume) {
     SDL_Event event = {};
     event.type = SDL_KEYDOWN;
     event.key.keysym.sym = SDLK_DOWN;
     Push(event);
+    Frame();
+    EXPECT_EQ(shell.GetIntroChoice(), INTRO_CHOICE_QUIT);
+    event.key.keysym.sym = SDLK_MINUS;
+    Push(event);
+    Frame();
+    EXPECT_EQ(shell.GetSoundplayer()->GetVolume(), Soundplayer::VOLUME_START - Input::VOLUME_STEP);
+    event.key.keysym.sym = SDLK_w;
+    Push(event);
+    Frame();
     event.key.keysym.sym = SDLK_RETURN;
     Push(event);
     Frame();
-    EXPECT_EQ(shell.GetIntroChoice(), INTRO_CHOICE_PLAY);
-    EXPECT_EQ(shell.GetScreenState(), SCREEN_INTRO);
+    EXPECT_EQ(shell.GetScreenState(), SCREEN_PLAYING);
+    event.key.keysym.sym = SDLK_ESCAPE;
+    Push(event);
+    Frame();
+    EXPECT_EQ(shell.GetScreenState(), SCREEN_POPUP);
 }
 
 TEST_F(ShellTest, WindowCloseShowsTheCreditsAndATouchEnds) {

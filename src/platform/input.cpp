@@ -46,6 +46,35 @@ Controls Controls::InControllerOrder() {
     return controls;
 }
 
+// Arrows or WASD move; Enter, Space or Z select; Esc, P or Backspace is the
+// menu button; + and - (on the keypad too, and = where + needs Shift) set the
+// volume.
+// clang-format off
+const KeyBinding keyboardKeys[] = {
+    {SDLK_UP,        GAMEKEY_UP,     INPUT_ACTION_NONE},
+    {SDLK_w,         GAMEKEY_UP,     INPUT_ACTION_NONE},
+    {SDLK_DOWN,      GAMEKEY_DOWN,   INPUT_ACTION_NONE},
+    {SDLK_s,         GAMEKEY_DOWN,   INPUT_ACTION_NONE},
+    {SDLK_LEFT,      GAMEKEY_LEFT,   INPUT_ACTION_NONE},
+    {SDLK_a,         GAMEKEY_LEFT,   INPUT_ACTION_NONE},
+    {SDLK_RIGHT,     GAMEKEY_RIGHT,  INPUT_ACTION_NONE},
+    {SDLK_d,         GAMEKEY_RIGHT,  INPUT_ACTION_NONE},
+    {SDLK_RETURN,    GAMEKEY_SELECT, INPUT_ACTION_NONE},
+    {SDLK_KP_ENTER,  GAMEKEY_SELECT, INPUT_ACTION_NONE},
+    {SDLK_SPACE,     GAMEKEY_SELECT, INPUT_ACTION_NONE},
+    {SDLK_z,         GAMEKEY_SELECT, INPUT_ACTION_NONE},
+    {SDLK_ESCAPE,    GAMEKEY_MENU,   INPUT_ACTION_NONE},
+    {SDLK_p,         GAMEKEY_MENU,   INPUT_ACTION_NONE},
+    {SDLK_BACKSPACE, GAMEKEY_MENU,   INPUT_ACTION_NONE},
+    {SDLK_PLUS,      GAMEKEY_NONE,   INPUT_ACTION_VOLUME_UP},
+    {SDLK_EQUALS,    GAMEKEY_NONE,   INPUT_ACTION_VOLUME_UP},
+    {SDLK_KP_PLUS,   GAMEKEY_NONE,   INPUT_ACTION_VOLUME_UP},
+    {SDLK_MINUS,     GAMEKEY_NONE,   INPUT_ACTION_VOLUME_DOWN},
+    {SDLK_KP_MINUS,  GAMEKEY_NONE,   INPUT_ACTION_VOLUME_DOWN},
+};
+// clang-format on
+const int KEYBOARD_KEY_COUNT = sizeof keyboardKeys / sizeof keyboardKeys[0];
+
 Input::Input() = default;
 
 JoystickPush Input::PushFor(GameKey key, const Controls& controls) {
@@ -103,6 +132,22 @@ void Input::HandleButton(Uint8 button, InputAction* action) {
         *action = INPUT_ACTION_VOLUME_DOWN;
     } else if (button == controls.volumeUp) {
         *action = INPUT_ACTION_VOLUME_UP;
+    }
+}
+
+void Input::HandleKey(const SDL_keysym& keysym, InputAction* action) {
+    // Alt+Enter is the desktop's fullscreen chord, never a choice in the game.
+    if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT)) {
+        return;
+    }
+    for (const KeyBinding& binding : keyboardKeys) {
+        if (binding.key == keysym.sym) {
+            if (binding.gameKey != GAMEKEY_NONE) {
+                key = binding.gameKey;
+            }
+            *action = binding.action;
+            return;
+        }
     }
 }
 
@@ -176,6 +221,9 @@ InputAction Input::HandleEvent(const SDL_Event& event) {
             break;
         case SDL_JOYBUTTONDOWN:
             HandleButton(event.jbutton.button, &action);
+            break;
+        case SDL_KEYDOWN:
+            HandleKey(event.key.keysym, &action);
             break;
         case SDL_JOYHATMOTION:
             if (event.jhat.hat == 0) {

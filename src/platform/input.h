@@ -50,6 +50,18 @@ struct Controls {
     static Controls InControllerOrder();
 };
 
+// What a key of the keyboard gives a desktop or browser player: a game key,
+// or an action the shell takes at once (the volume). Like a pad's button, a
+// key acts when it goes down; a held key does not repeat, as a held stick
+// does not.
+struct KeyBinding {
+    SDLKey key;
+    GameKey gameKey;
+    InputAction action;
+};
+extern const KeyBinding keyboardKeys[];
+extern const int KEYBOARD_KEY_COUNT;
+
 // How a joystick gives one key: a button pressed, or the stick pushed all the
 // way one side. A key no joystick gives is neither.
 struct JoystickPush {
@@ -110,6 +122,7 @@ class Input {
     void HandleAxis(Sint16 value, Sint16& latch, GameKey negativeKey, GameKey positiveKey);
     void HandleHat(Uint8 value);
     void HandleButton(Uint8 button, InputAction* action);
+    void HandleKey(const SDL_keysym& keysym, InputAction* action);
 
     Controls controls;
     View view;
