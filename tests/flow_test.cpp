@@ -17,6 +17,7 @@
 #include "graphics.h"
 #include "input.h"
 #include "leveldata.h"
+#include "levelflow.h"
 #include "machinetimebased.h"
 #include "options.h"
 #include "placetouch.h"
@@ -294,6 +295,43 @@ TEST_F(FlowTest, ClosingTheWindowDuringALevelShowsTheCredits) {
     EXPECT_FALSE(shell.QuitRequested());
     Frame(GAMEKEY_SELECT);
     EXPECT_TRUE(shell.QuitRequested());
+}
+
+// Without a pad a tap on the clock's plate pauses, and the pause menu's
+// choices are tapped; with the selector open the plate is the selector's.
+TEST_F(FlowTest, TheClockPlatePausesAndThePauseMenuIsTapped) {
+    const int plateX = LevelFlow::CLOCK_PLATE.x + LevelFlow::CLOCK_PLATE.w / 2;
+    const int plateY = LevelFlow::CLOCK_PLATE.y + LevelFlow::CLOCK_PLATE.h / 2;
+    const int rowX = Popup::menuX + 20;
+    Start();
+    Frame(GAMEKEY_SELECT);
+    ASSERT_EQ(shell.GetScreenState(), SCREEN_PLAYING);
+    Frame(GAMEKEY_NONE, plateX, plateY);
+    ASSERT_EQ(shell.GetScreenState(), SCREEN_POPUP);
+    EXPECT_EQ(shell.GetPopup()->GetKind(), POPUP_PAUSE);
+    Frame(GAMEKEY_NONE, rowX, Popup::menuRowY[0]);  // Return to Game
+    EXPECT_EQ(shell.GetScreenState(), SCREEN_PLAYING);
+    for (int i = 0; i < 30; ++i) {
+        Frame();
+    }
+    ASSERT_GT(scene::GetFrameCounter(), 20);
+    Frame(GAMEKEY_NONE, plateX, plateY);
+    Frame(GAMEKEY_NONE, rowX, Popup::menuRowY[1]);  // Restart Level
+    EXPECT_EQ(shell.GetScreenState(), SCREEN_PLAYING);
+    EXPECT_LT(scene::GetFrameCounter(), 3);
+
+    // The selector open: the plate's tap goes to the selector, never pauses.
+    Frame(GAMEKEY_SELECT);
+    ASSERT_TRUE(scene::IsSelectorVisible());
+    Frame(GAMEKEY_NONE, plateX, plateY);
+    EXPECT_EQ(shell.GetScreenState(), SCREEN_PLAYING);
+
+    Frame(GAMEKEY_NONE, plateX, plateY);
+    ASSERT_FALSE(scene::IsSelectorVisible());
+    Frame(GAMEKEY_NONE, plateX, plateY);
+    ASSERT_EQ(shell.GetScreenState(), SCREEN_POPUP);
+    Frame(GAMEKEY_NONE, rowX, Popup::menuRowY[2]);  // Exit Game
+    EXPECT_EQ(shell.GetScreenState(), SCREEN_INTRO);
 }
 
 // A player who closes the window again, or while the credits are up, means

@@ -137,9 +137,23 @@ void LevelFlow::Frame(const Input& input) {
     }
 }
 
+bool LevelFlow::OnClockPlate(int x, int y) {
+    return x >= CLOCK_PLATE.x && x < CLOCK_PLATE.x + CLOCK_PLATE.w && y >= CLOCK_PLATE.y &&
+           y < CLOCK_PLATE.y + CLOCK_PLATE.h;
+}
+
 void LevelFlow::PlayingFrame(const Input& input) {
     pictures.Draw(SHELL_PICTURE_BACKDROP, pScreen, 0, 0);
-    // The engine finds what a touch meant itself; it is not turned into a key here.
+    // A tap on the clock's plate is the touch or mouse player's pause button:
+    // no place lies there. With the selector open the tap is the selector's,
+    // as every other tap is.
+    if (input.TouchReleased() && !scene::IsSelectorVisible() &&
+        OnClockPlate(input.TouchX(), input.TouchY())) {
+        UpdateGame(GAMEKEY_MENU, -1, -1);
+        return;
+    }
+    // The engine finds what any other touch meant itself; it is not turned
+    // into a key here.
     if (input.TouchReleased()) {
         UpdateGame(input.Key(), input.TouchX(), input.TouchY());
     } else {

@@ -70,6 +70,9 @@ class LevelFlow {
     ScreenState Screen() const { return screenState; }
     int SelectedLevel() const { return selectedLevel; }
     bool QuitRequested() const { return quitRequested; }
+    // The plate under the level's clock, where a tap opens the pause menu.
+    static constexpr SDL_Rect CLOCK_PLATE = {124, 185, 68, 55};
+    static bool OnClockPlate(int x, int y);
     // The game ends at the end of this frame, progress saved as it ends.
     void RequestQuit() { quitRequested = true; }
     Gameengine* GetGameengine() const { return pGameengine; }
