@@ -509,3 +509,40 @@ TEST(InputKeyboard, AHeldKeyStepsOnceAndKeyAndPadMix) {
     input.HandleEvent(button);
     EXPECT_EQ(input.Key(), GAMEKEY_SELECT);
 }
+
+TEST(InputKeyboard, KeyNamesAndARemappedKeyMap) {
+    const struct {
+        const char* name;
+        SDLKey key;
+    } names[] = {
+        {"a", SDLK_a},
+        {"z", SDLK_z},
+        {"0", SDLK_0},
+        {"9", SDLK_9},
+        {"f1", SDLK_F1},
+        {"f15", SDLK_F15},
+        {"up", SDLK_UP},
+        {"return", SDLK_RETURN},
+        {"enter", SDLK_KP_ENTER},
+        {"kp_minus", SDLK_KP_MINUS},
+        {"f0", SDLK_UNKNOWN},
+        {"f16", SDLK_UNKNOWN},
+        {"f01", SDLK_UNKNOWN},
+        {"A", SDLK_UNKNOWN},
+        {"", SDLK_UNKNOWN},
+        {"ret", SDLK_UNKNOWN},
+    };
+    for (const auto& row : names) {
+        EXPECT_EQ(KeyMap::FromName(row.name), row.key) << '"' << row.name << '"';
+    }
+    KeyMap keys;
+    keys.Bind(GAMEKEY_SELECT, INPUT_ACTION_NONE, {SDLK_x});
+    Input input;
+    input.SetKeys(keys);
+    input.BeginFrame();
+    input.HandleEvent(KeyDown(SDLK_x));
+    EXPECT_EQ(input.Key(), GAMEKEY_SELECT);
+    input.BeginFrame();
+    input.HandleEvent(KeyDown(SDLK_RETURN));
+    EXPECT_EQ(input.Key(), GAMEKEY_NONE);
+}

@@ -297,6 +297,44 @@ TEST_F(SavefileTest, PadDefaultsGiveWayToTheSettingsFile) {
     EXPECT_EQ(settings.GetControls().up, Controls::NO_BUTTON);
 }
 
+TEST_F(SavefileTest, KeysAreRemappedByName) {
+    struct Case {
+        const char* what;
+        std::string body;
+        SDLKey key;
+        GameKey gives;        // what key gives after loading
+        const char* message;  // the one line on stderr, in part; null: silent
+    };
+    const Case cases[] = {
+        {"defaults", "", SDLK_RETURN, GAMEKEY_SELECT, nullptr},
+        {"select on x", "keys_select x\n", SDLK_x, GAMEKEY_SELECT, nullptr},
+        {"select moved off return", "keys_select x\n", SDLK_RETURN, GAMEKEY_NONE, nullptr},
+        {"up moved to i", "keys_up i\n", SDLK_w, GAMEKEY_NONE, nullptr},
+        {"a taken from left for the menu", "keys_menu a f2\n", SDLK_a, GAMEKEY_MENU, nullptr},
+        {"left keeps its other keys", "keys_menu a\n", SDLK_LEFT, GAMEKEY_LEFT, nullptr},
+        {"an unknown name", "keys_select returnn\n", SDLK_RETURN, GAMEKEY_SELECT,
+         "keys_select \"returnn\" is not one to four key names"},
+        {"one unknown among known", "keys_menu p esc\n", SDLK_p, GAMEKEY_MENU,
+         "keys_menu \"p esc\" is not"},
+        {"five names", "keys_up a b c d e\n", SDLK_UP, GAMEKEY_UP, "keys_up \"a b c d e\""},
+    };
+    for (const Case& c : cases) {
+        Store(SettingsPath(), "dusklick-settings 1\n" + c.body);
+        Settings settings;
+        testing::internal::CaptureStderr();
+        settings.Load();
+        const std::string err = testing::internal::GetCapturedStderr();
+        const KeyBinding* binding = settings.GetKeys().Find(c.key);
+        EXPECT_EQ(binding ? binding->gameKey : GAMEKEY_NONE, c.gives) << c.what;
+        if (c.message) {
+            EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.what << ": " << err;
+        } else {
+            EXPECT_EQ(err, "") << c.what;
+        }
+    }
+}
+
 TEST_F(SavefileTest, StoredSettingsFiles) {
     struct Case {
         const char* what;

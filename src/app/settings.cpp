@@ -26,6 +26,7 @@ void Settings::Load(const Controls& padDefaults) {
     scale = Options::SCALE_UNSET;
     fullscreen = false;
     controls = padDefaults;
+    keys = KeyMap();
     volumeChanged = false;
     if (!file.Load(KIND, VERSION, "settings", "using the default settings", &fields)) {
         fields.clear();
@@ -53,6 +54,49 @@ void Settings::Load(const Controls& padDefaults) {
         }
     }
     ReadControls();
+    ReadKeys();
+}
+
+void Settings::ReadKeys() {
+    struct KeysRow {
+        const char* key;
+        GameKey gameKey;
+        InputAction action;
+    };
+    // clang-format off
+    const KeysRow rows[] = {
+        {"keys_up",          GAMEKEY_UP,     INPUT_ACTION_NONE},
+        {"keys_down",        GAMEKEY_DOWN,   INPUT_ACTION_NONE},
+        {"keys_left",        GAMEKEY_LEFT,   INPUT_ACTION_NONE},
+        {"keys_right",       GAMEKEY_RIGHT,  INPUT_ACTION_NONE},
+        {"keys_select",      GAMEKEY_SELECT, INPUT_ACTION_NONE},
+        {"keys_menu",        GAMEKEY_MENU,   INPUT_ACTION_NONE},
+        {"keys_volume_down", GAMEKEY_NONE,   INPUT_ACTION_VOLUME_DOWN},
+        {"keys_volume_up",   GAMEKEY_NONE,   INPUT_ACTION_VOLUME_UP},
+    };
+    // clang-format on
+    for (const KeysRow& row : rows) {
+        if (!fields.count(row.key)) {
+            continue;
+        }
+        std::istringstream in(fields[row.key]);
+        std::vector<SDLKey> named;
+        std::string name;
+        bool known = true;
+        while (in >> name) {
+            const SDLKey key = KeyMap::FromName(name);
+            known = known && key != SDLK_UNKNOWN;
+            named.push_back(key);
+        }
+        if (!known || named.empty() || named.size() > 4) {
+            Ignore(std::string(row.key) + " \"" + Savefile::Shown(fields[row.key]) +
+                   "\" is not one to four key names (a to z, 0 to 9, f1 to f15, up, down, left, "
+                   "right, return, enter, space, escape, backspace, tab, plus, minus, equals, "
+                   "kp_plus, kp_minus, insert, delete, home, end, pageup, pagedown)");
+            continue;
+        }
+        keys.Bind(row.gameKey, row.action, named);
+    }
 }
 
 void Settings::ReadControls() {

@@ -38,6 +38,7 @@ class Settings {
     int Scale() const { return scale; }
     bool Fullscreen() const { return fullscreen; }
     const Controls& GetControls() const { return controls; }
+    const KeyMap& GetKeys() const { return keys; }
 
     // The text of a new file for these values.
     std::string Format() const;
@@ -45,6 +46,7 @@ class Settings {
 
   private:
     void ReadControls();
+    void ReadKeys();
     void ReadButtonPair(const char* key, int (&buttons)[2]);
     void Ignore(const std::string& problem);
 
@@ -54,6 +56,7 @@ class Settings {
     int scale = Options::SCALE_UNSET;
     bool fullscreen = false;
     Controls controls;
+    KeyMap keys;
     bool volumeChanged = false;
 };
 

@@ -131,6 +131,7 @@ int Shell::StartupAfterSplash() {
     }
     input = Input();
     input.SetControls(settings.GetControls());
+    input.SetKeys(settings.GetKeys());
     input.SetView(window.GetView());
     intro.Begin(window.Screen(), pSoundplayer);
     return 0;

@@ -75,6 +75,76 @@ const KeyBinding keyboardKeys[] = {
 // clang-format on
 const int KEYBOARD_KEY_COUNT = sizeof keyboardKeys / sizeof keyboardKeys[0];
 
+KeyMap::KeyMap() : bindings(keyboardKeys, keyboardKeys + KEYBOARD_KEY_COUNT) {}
+
+void KeyMap::Bind(GameKey gameKey, InputAction action, const std::vector<SDLKey>& keys) {
+    std::vector<KeyBinding> kept;
+    for (const KeyBinding& binding : bindings) {
+        const bool sameMeaning = binding.gameKey == gameKey && binding.action == action;
+        bool taken = false;
+        for (SDLKey key : keys) {
+            taken = taken || binding.key == key;
+        }
+        // A key now given to another meaning leaves its old one.
+        if (!sameMeaning && !taken) {
+            kept.push_back(binding);
+        }
+    }
+    for (SDLKey key : keys) {
+        kept.push_back(KeyBinding{key, gameKey, action});
+    }
+    bindings = kept;
+}
+
+const KeyBinding* KeyMap::Find(SDLKey key) const {
+    for (const KeyBinding& binding : bindings) {
+        if (binding.key == key) {
+            return &binding;
+        }
+    }
+    return nullptr;
+}
+
+SDLKey KeyMap::FromName(const std::string& name) {
+    if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') {
+        return static_cast<SDLKey>(SDLK_a + (name[0] - 'a'));
+    }
+    if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') {
+        return static_cast<SDLKey>(SDLK_0 + (name[0] - '0'));
+    }
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f') {
+        const std::string digits = name.substr(1);
+        if (digits.find_first_not_of("0123456789") == std::string::npos && digits[0] != '0') {
+            const int number = std::stoi(digits);
+            if (number >= 1 && number <= 15) {
+                return static_cast<SDLKey>(SDLK_F1 + number - 1);
+            }
+        }
+        return SDLK_UNKNOWN;
+    }
+    struct Named {
+        const char* name;
+        SDLKey key;
+    };
+    // clang-format off
+    static const Named named[] = {
+        {"up", SDLK_UP}, {"down", SDLK_DOWN}, {"left", SDLK_LEFT}, {"right", SDLK_RIGHT},
+        {"return", SDLK_RETURN}, {"enter", SDLK_KP_ENTER}, {"space", SDLK_SPACE},
+        {"escape", SDLK_ESCAPE}, {"backspace", SDLK_BACKSPACE}, {"tab", SDLK_TAB},
+        {"plus", SDLK_PLUS}, {"minus", SDLK_MINUS}, {"equals", SDLK_EQUALS},
+        {"kp_plus", SDLK_KP_PLUS}, {"kp_minus", SDLK_KP_MINUS},
+        {"insert", SDLK_INSERT}, {"delete", SDLK_DELETE}, {"home", SDLK_HOME}, {"end", SDLK_END},
+        {"pageup", SDLK_PAGEUP}, {"pagedown", SDLK_PAGEDOWN},
+    };
+    // clang-format on
+    for (const Named& row : named) {
+        if (name == row.name) {
+            return row.key;
+        }
+    }
+    return SDLK_UNKNOWN;
+}
+
 Input::Input() = default;
 
 JoystickPush Input::PushFor(GameKey key, const Controls& controls) {
@@ -140,14 +210,11 @@ void Input::HandleKey(const SDL_keysym& keysym, InputAction* action) {
     if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT)) {
         return;
     }
-    for (const KeyBinding& binding : keyboardKeys) {
-        if (binding.key == keysym.sym) {
-            if (binding.gameKey != GAMEKEY_NONE) {
-                key = binding.gameKey;
-            }
-            *action = binding.action;
-            return;
+    if (const KeyBinding* binding = keys.Find(keysym.sym)) {
+        if (binding->gameKey != GAMEKEY_NONE) {
+            key = binding->gameKey;
         }
+        *action = binding->action;
     }
 }
 

@@ -4,6 +4,9 @@
 #ifndef DUSKLICK_INPUT_H
 #define DUSKLICK_INPUT_H
 
+#include <string>
+#include <vector>
+
 #include "SDL.h"
 
 // The one logical key of a frame. 6..9 are never produced.
@@ -62,6 +65,23 @@ struct KeyBinding {
 extern const KeyBinding keyboardKeys[];
 extern const int KEYBOARD_KEY_COUNT;
 
+// The keyboard as the player set it up: the table above, with any game key
+// or volume action given keys of the player's choice in place of its own.
+class KeyMap {
+  public:
+    KeyMap();
+    // From now on exactly keys give gameKey (or action), no longer its defaults.
+    void Bind(GameKey gameKey, InputAction action, const std::vector<SDLKey>& keys);
+    // What key gives, or null.
+    const KeyBinding* Find(SDLKey key) const;
+    // The key a name in the settings file stands for ("up", "return", "a",
+    // "f11", "kp_plus", ...); SDLK_UNKNOWN for a name the game does not know.
+    static SDLKey FromName(const std::string& name);
+
+  private:
+    std::vector<KeyBinding> bindings;
+};
+
 // How a joystick gives one key: a button pressed, or the stick pushed all the
 // way one side. A key no joystick gives is neither.
 struct JoystickPush {
@@ -98,6 +118,7 @@ class Input {
     static JoystickPush PushFor(GameKey key, const Controls& controls = Controls());
 
     void SetControls(const Controls& controls);
+    void SetKeys(const KeyMap& newKeys) { keys = newKeys; }
     const Controls& GetControls() const { return controls; }
     // A scaled or centred picture: pointer positions are mapped back to the
     // game, and presses outside the picture do nothing.
@@ -125,6 +146,7 @@ class Input {
     void HandleKey(const SDL_keysym& keysym, InputAction* action);
 
     Controls controls;
+    KeyMap keys;
     View view;
     bool pointerInside = true;
     Uint8 hatLast = SDL_HAT_CENTERED;
