@@ -1,5 +1,7 @@
 #include "input.h"
 
+#include <cstring>
+
 bool View::ToGame(int wx, int wy, int* x, int* y) const {
     const int gx = wx - offsetX;
     const int gy = wy - offsetY;
@@ -96,9 +98,9 @@ void KeyMap::Bind(GameKey gameKey, InputAction action, const std::vector<SDLKey>
     bindings = kept;
 }
 
-const KeyBinding* KeyMap::Find(SDLKey key) const {
+const KeyBinding* KeyMap::Find(int key) const {
     for (const KeyBinding& binding : bindings) {
-        if (binding.key == key) {
+        if (static_cast<int>(binding.key) == key) {
             return &binding;
         }
     }
@@ -206,11 +208,20 @@ void Input::HandleButton(Uint8 button, InputAction* action) {
 }
 
 void Input::HandleKey(const SDL_keysym& keysym, InputAction* action) {
+    // The key and its modifiers are read as the integers they are: an event
+    // may carry any value there (a newer library's key, a garbled event),
+    // which the enum types cannot hold.
+    static_assert(sizeof keysym.sym == sizeof(int) && sizeof keysym.mod == sizeof(int),
+                  "SDLKey and SDLMod are read as int");
+    int sym = 0;
+    int mod = 0;
+    std::memcpy(&sym, &keysym.sym, sizeof sym);
+    std::memcpy(&mod, &keysym.mod, sizeof mod);
     // Alt+Enter is the desktop's fullscreen chord, never a choice in the game.
-    if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT)) {
+    if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
         return;
     }
-    if (const KeyBinding* binding = keys.Find(keysym.sym)) {
+    if (const KeyBinding* binding = keys.Find(sym)) {
         if (binding->gameKey != GAMEKEY_NONE) {
             key = binding->gameKey;
         }

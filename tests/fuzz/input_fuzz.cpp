@@ -132,6 +132,53 @@ struct InputModel {
                 }
                 return INPUT_ACTION_NONE;
             }
+            case SDL_KEYDOWN: {
+                int sym = 0;
+                int mod = 0;
+                std::memcpy(&sym, &event.key.keysym.sym, sizeof sym);
+                std::memcpy(&mod, &event.key.keysym.mod, sizeof mod);
+                if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
+                    return INPUT_ACTION_NONE;
+                }
+                switch (sym) {
+                    case SDLK_UP:
+                    case SDLK_w:
+                        key = GAMEKEY_UP;
+                        return INPUT_ACTION_NONE;
+                    case SDLK_DOWN:
+                    case SDLK_s:
+                        key = GAMEKEY_DOWN;
+                        return INPUT_ACTION_NONE;
+                    case SDLK_LEFT:
+                    case SDLK_a:
+                        key = GAMEKEY_LEFT;
+                        return INPUT_ACTION_NONE;
+                    case SDLK_RIGHT:
+                    case SDLK_d:
+                        key = GAMEKEY_RIGHT;
+                        return INPUT_ACTION_NONE;
+                    case SDLK_RETURN:
+                    case SDLK_KP_ENTER:
+                    case SDLK_SPACE:
+                    case SDLK_z:
+                        key = GAMEKEY_SELECT;
+                        return INPUT_ACTION_NONE;
+                    case SDLK_ESCAPE:
+                    case SDLK_p:
+                    case SDLK_BACKSPACE:
+                        key = GAMEKEY_MENU;
+                        return INPUT_ACTION_NONE;
+                    case SDLK_PLUS:
+                    case SDLK_EQUALS:
+                    case SDLK_KP_PLUS:
+                        return INPUT_ACTION_VOLUME_UP;
+                    case SDLK_MINUS:
+                    case SDLK_KP_MINUS:
+                        return INPUT_ACTION_VOLUME_DOWN;
+                    default:
+                        return INPUT_ACTION_NONE;
+                }
+            }
             case SDL_ACTIVEEVENT:
                 return event.active.gain == 0 &&
                                (event.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE))
@@ -184,7 +231,7 @@ Sint16 Reading(FuzzedDataProvider& provider) {
     return provider.ConsumeIntegral<Sint16>();
 }
 
-// The types the game looks at, their neighbours, and the keyboard it must ignore;
+// The types the game looks at and their neighbours;
 // any other type byte comes straight from the input.
 constexpr Uint8 likelyTypes[] = {
     SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP,
