@@ -1,6 +1,7 @@
 #include "input.h"
 
 #include <cstring>
+#include <type_traits>
 
 bool View::ToGame(int wx, int wy, int* x, int* y) const {
     const int gx = wx - offsetX;
@@ -98,9 +99,9 @@ void KeyMap::Bind(GameKey gameKey, InputAction action, const std::vector<SDLKey>
     bindings = kept;
 }
 
-const KeyBinding* KeyMap::Find(int key) const {
+const KeyBinding* KeyMap::Find(long key) const {
     for (const KeyBinding& binding : bindings) {
-        if (static_cast<int>(binding.key) == key) {
+        if (static_cast<long>(binding.key) == key) {
             return &binding;
         }
     }
@@ -207,16 +208,29 @@ void Input::HandleButton(Uint8 button, InputAction* action) {
     }
 }
 
+namespace {
+
+// A field's value as an integer, without loading it as its enum type where
+// it is one (SDL 1.2's; the browser's SDL declares plain integers).
+template <class T>
+long RawValue(const T& field) {
+    if constexpr (std::is_enum_v<T>) {
+        std::underlying_type_t<T> raw;
+        std::memcpy(&raw, &field, sizeof raw);
+        return static_cast<long>(raw);
+    } else {
+        return static_cast<long>(field);
+    }
+}
+
+}  // namespace
+
 void Input::HandleKey(const SDL_keysym& keysym, InputAction* action) {
     // The key and its modifiers are read as the integers they are: an event
     // may carry any value there (a newer library's key, a garbled event),
     // which the enum types cannot hold.
-    static_assert(sizeof keysym.sym == sizeof(int) && sizeof keysym.mod == sizeof(int),
-                  "SDLKey and SDLMod are read as int");
-    int sym = 0;
-    int mod = 0;
-    std::memcpy(&sym, &keysym.sym, sizeof sym);
-    std::memcpy(&mod, &keysym.mod, sizeof mod);
+    const long sym = RawValue(keysym.sym);
+    const long mod = RawValue(keysym.mod);
     // Alt+Enter is the desktop's fullscreen chord, never a choice in the game.
     if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
         return;

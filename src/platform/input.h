@@ -73,7 +73,7 @@ class KeyMap {
     // From now on exactly keys give gameKey (or action), no longer its defaults.
     void Bind(GameKey gameKey, InputAction action, const std::vector<SDLKey>& keys);
     // What key gives, or null.
-    const KeyBinding* Find(int key) const;
+    const KeyBinding* Find(long key) const;
     // The key a name in the settings file stands for ("up", "return", "a",
     // "f11", "kp_plus", ...); SDLK_UNKNOWN for a name the game does not know.
     static SDLKey FromName(const std::string& name);
