@@ -24,6 +24,7 @@
 #include "machineinstant.h"
 #include "machinetimebased.h"
 #include "player.h"
+#include "pointer.h"
 #include "popup.h"
 #include "progressbar.h"
 #include "selector.h"
@@ -105,6 +106,10 @@ std::vector<CodePicture> PicturePaths() {
     add(Popup::BACKGROUND_PATH, "Popup::BACKGROUND_PATH");
     add(Popup::ARROW_PATH, "Popup::ARROW_PATH");
     add(Popup::CREDITS_PATH, "Popup::CREDITS_PATH");
+    for (int device = INPUT_DEVICE_KEYBOARD; device < INPUT_DEVICE_COUNT; ++device) {
+        add(Popup::CreditsButtonPath(static_cast<InputDevice>(device)), "Popup::CreditsButtonPath");
+    }
+    add(Pointer::PATH, "Pointer::PATH");
     return all;
 }
 

@@ -473,9 +473,11 @@ TEST(InputKeyboard, EveryKeyOfTheTableAndNoOther) {
         {SDLK_KP_PLUS, KMOD_NONE, GAMEKEY_NONE, INPUT_ACTION_VOLUME_UP},
         {SDLK_MINUS, KMOD_NONE, GAMEKEY_NONE, INPUT_ACTION_VOLUME_DOWN},
         {SDLK_KP_MINUS, KMOD_NONE, GAMEKEY_NONE, INPUT_ACTION_VOLUME_DOWN},
-        // The fullscreen chord selects nothing; other keys do nothing.
-        {SDLK_RETURN, KMOD_LALT, GAMEKEY_NONE, INPUT_ACTION_NONE},
-        {SDLK_KP_ENTER, KMOD_RALT, GAMEKEY_NONE, INPUT_ACTION_NONE},
+        // F11 and the fullscreen chord switch fullscreen and select nothing;
+        // other keys do nothing.
+        {SDLK_F11, KMOD_NONE, GAMEKEY_NONE, INPUT_ACTION_FULLSCREEN},
+        {SDLK_RETURN, KMOD_LALT, GAMEKEY_NONE, INPUT_ACTION_FULLSCREEN},
+        {SDLK_KP_ENTER, KMOD_RALT, GAMEKEY_NONE, INPUT_ACTION_FULLSCREEN},
         {SDLK_q, KMOD_NONE, GAMEKEY_NONE, INPUT_ACTION_NONE},
         {SDLK_TAB, KMOD_NONE, GAMEKEY_NONE, INPUT_ACTION_NONE},
         {SDLK_F1, KMOD_NONE, GAMEKEY_NONE, INPUT_ACTION_NONE},
@@ -545,4 +547,85 @@ TEST(InputKeyboard, KeyNamesAndARemappedKeyMap) {
     input.BeginFrame();
     input.HandleEvent(KeyDown(SDLK_RETURN));
     EXPECT_EQ(input.Key(), GAMEKEY_NONE);
+}
+
+// What the player used last decides the prompts and whether the pointer shows.
+TEST(InputDevices, TheDeviceInUseFollowsThePlayer) {
+    Input input;
+    input.BeginFrame();
+    EXPECT_EQ(input.Device(), INPUT_DEVICE_PAD);
+
+    input.HandleEvent(KeyDown(SDLK_LEFT));
+    EXPECT_EQ(input.Device(), INPUT_DEVICE_KEYBOARD);
+
+    // A mouse hovering: the pointer moves.
+    input.BeginFrame();
+    input.HandleEvent(MouseMotion(10, 20));
+    EXPECT_EQ(input.Device(), INPUT_DEVICE_MOUSE);
+    EXPECT_TRUE(input.PointerMoved());
+    // Its click without a move stays the mouse's.
+    input.BeginFrame();
+    EXPECT_FALSE(input.PointerMoved());
+    input.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN));
+    input.HandleEvent(MouseButton(SDL_MOUSEBUTTONUP));
+    EXPECT_EQ(input.Device(), INPUT_DEVICE_MOUSE);
+
+    // The pad takes over, by button, hat or stick.
+    input.BeginFrame();
+    input.HandleEvent(JoyButton(2));
+    EXPECT_EQ(input.Device(), INPUT_DEVICE_PAD);
+    input.BeginFrame();
+    input.HandleEvent(KeyDown(SDLK_UP));
+    input.HandleEvent(Hat(SDL_HAT_UP));
+    EXPECT_EQ(input.Device(), INPUT_DEVICE_PAD);
+    input.BeginFrame();
+    input.HandleEvent(KeyDown(SDLK_UP));
+    input.HandleAxes(32767, 0);
+    EXPECT_EQ(input.Device(), INPUT_DEVICE_PAD);
+    // A stick merely resting off-centre is no use of the pad.
+    input.BeginFrame();
+    input.HandleEvent(KeyDown(SDLK_UP));
+    input.HandleAxes(32767, 0);
+    EXPECT_EQ(input.Device(), INPUT_DEVICE_KEYBOARD);
+
+    // A finger: its motion comes with its press, and no pointer shows.
+    input.BeginFrame();
+    input.HandleEvent(MouseMotion(50, 60));
+    input.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN));
+    EXPECT_EQ(input.Device(), INPUT_DEVICE_TOUCH);
+    EXPECT_FALSE(input.PointerMoved());
+    // Dragged, it is still a finger.
+    input.BeginFrame();
+    SDL_Event drag = MouseMotion(70, 60);
+    drag.motion.state = SDL_BUTTON(SDL_BUTTON_LEFT);
+    input.HandleEvent(drag);
+    input.HandleEvent(MouseButton(SDL_MOUSEBUTTONUP));
+    EXPECT_EQ(input.Device(), INPUT_DEVICE_TOUCH);
+    EXPECT_FALSE(input.PointerMoved());
+
+    // A right click can only be the mouse's.
+    input.BeginFrame();
+    input.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT));
+    EXPECT_EQ(input.Device(), INPUT_DEVICE_MOUSE);
+
+    // In a page the finger is announced: even after the mouse, its motion
+    // and press are a finger's.
+    input.BeginFrame();
+    input.HandleEvent(MouseMotion(90, 90));
+    input.BeginFrame();
+    EXPECT_EQ(input.Device(), INPUT_DEVICE_MOUSE);
+    input.NoteTouch();
+    input.BeginFrame();
+    input.HandleEvent(MouseMotion(120, 90));
+    input.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN));
+    EXPECT_EQ(input.Device(), INPUT_DEVICE_TOUCH);
+    EXPECT_FALSE(input.PointerMoved());
+    // A key in the same frame as a hover: the key came last and counts.
+    input.BeginFrame();
+    input.HandleEvent(MouseButton(SDL_MOUSEBUTTONUP));
+    input.BeginFrame();
+    input.HandleEvent(MouseMotion(10, 10));
+    input.HandleEvent(KeyDown(SDLK_RETURN));
+    EXPECT_EQ(input.Device(), INPUT_DEVICE_KEYBOARD);
+    EXPECT_FALSE(input.PointerMoved());
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "graphics.h"
 #include "sprite.h"
 #include "testsupport.h"
@@ -17,6 +19,7 @@ class PopupTest : public ::testing::Test {
         popup = new Popup(screen.Get());
     }
     void TearDown() override {
+        Popup::SetDevice(INPUT_DEVICE_PAD);
         delete popup;
         Popup::Release();
         closeFont();
@@ -207,6 +210,136 @@ TEST_F(PopupTest, MessagePopupsLetTheLevelShowThroughAndCreditsCoverIt) {
     EXPECT_TRUE(SamePixels(expected, screen.Get()));
     SDL_FreeSurface(expected);
     SDL_FreeSurface(credits);
+}
+
+// The smallest rectangle where two pictures differ; w = 0 when they do not.
+SDL_Rect Differences(SDL_Surface* a, SDL_Surface* b) {
+    int left = a->w, top = a->h, right = -1, bottom = -1;
+    for (int y = 0; y < a->h; ++y) {
+        for (int x = 0; x < a->w; ++x) {
+            const SDL_Color ca = ColourAt(a, x, y);
+            const SDL_Color cb = ColourAt(b, x, y);
+            if (ca.r != cb.r || ca.g != cb.g || ca.b != cb.b) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0) {
+        return SDL_Rect{0, 0, 0, 0};
+    }
+    return SDL_Rect{static_cast<Sint16>(left), static_cast<Sint16>(top),
+                    static_cast<Uint16>(right - left + 1), static_cast<Uint16>(bottom - top + 1)};
+}
+
+bool Inside(const SDL_Rect& inner, const SDL_Rect& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+// A player without the pad is told what to press, click or tap; the pad's
+// texts are the ones it always had.
+TEST_F(PopupTest, EachPopupPromptsForTheDeviceInHand) {
+    struct Case {
+        PopupKind kind;
+        const char* prompts[INPUT_DEVICE_COUNT];
+    };
+    const Case cases[] = {
+        {POPUP_LEVEL_COMPLETE,
+         {"Press B to continue.", "Press ENTER to continue.", "Click to continue.",
+          "Tap to continue."}},
+        {POPUP_LEVEL_FAILED,
+         {"Press B to retry.", "Press ENTER to retry.", "Click to retry.", "Tap to retry."}},
+        {POPUP_GAME_COMPLETE,
+         {"Press B to continue.", "Press ENTER to continue.", "Click to continue.",
+          "Tap to continue."}},
+        {POPUP_PAUSE,
+         {"Use ARROWS and select with B", "Use the ARROW keys and ENTER", "Click a choice.",
+          "Tap a choice."}},
+    };
+    for (const Case& c : cases) {
+        popup->SetKind(c.kind);
+        popup->ClearTexts();
+        switch (c.kind) {
+            case POPUP_LEVEL_COMPLETE:
+                popup->SetupLevelComplete(3);
+                break;
+            case POPUP_LEVEL_FAILED:
+                popup->SetupLevelFailed(3);
+                break;
+            case POPUP_GAME_COMPLETE:
+                popup->SetupGameComplete();
+                break;
+            default:
+                popup->SetupPauseMenu();
+                break;
+        }
+        Popup::SetDevice(INPUT_DEVICE_PAD);
+        Fill(screen.Get(), 20, 40, 60);
+        popup->Draw();
+        SDL_Surface* pad = Snapshot(screen.Get());
+        for (int d = 0; d < INPUT_DEVICE_COUNT; ++d) {
+            SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", device " << d);
+            const InputDevice device = static_cast<InputDevice>(d);
+            Popup::SetDevice(device);
+            EXPECT_STREQ(Popup::GetText(POPUP_TEXT_MESSAGE), c.prompts[d]);
+            if (device == INPUT_DEVICE_PAD) {
+                continue;
+            }
+            EXPECT_STREQ(Popup::Prompt(c.kind, device), c.prompts[d]);
+            // Only the prompt changes: the pad's text goes, the new one
+            // stands in its box, no wider than it and at its height.
+            Fill(screen.Get(), 20, 40, 60);
+            popup->Draw();
+            const SDL_Rect changed = Differences(pad, screen.Get());
+            EXPECT_GT(changed.w, 0);
+            EXPECT_LE(textWidth(c.prompts[d]), Popup::PROMPT_BOX.w);
+            const SDL_Rect padText = Popup::TextPosition(c.kind, POPUP_TEXT_MESSAGE);
+            const int box = Popup::PROMPT_BOX.x;
+            const int left = std::min<int>(box, padText.x);
+            const int right = std::max<int>(box + Popup::PROMPT_BOX.w,
+                                            padText.x + textWidth(c.prompts[INPUT_DEVICE_PAD]));
+            const SDL_Rect either = {static_cast<Sint16>(left), Popup::PROMPT_BOX.y,
+                                     static_cast<Uint16>(right - left), Popup::PROMPT_BOX.h};
+            EXPECT_TRUE(Inside(changed, either))
+                << changed.x << "," << changed.y << " " << changed.w << "x" << changed.h;
+        }
+        SDL_FreeSurface(pad);
+    }
+}
+
+// The credits' own button names the pad's B; for anyone else a button of
+// their own covers it whole, and nothing else of the picture changes.
+TEST_F(PopupTest, TheCreditsButtonNamesTheDeviceInHand) {
+    popup->SetKind(POPUP_CREDITS);
+    popup->ClearTexts();
+    Popup::SetDevice(INPUT_DEVICE_PAD);
+    popup->Draw();
+    SDL_Surface* pad = Snapshot(screen.Get());
+    const SDL_Rect padButton = {129, 205, 62, 20};  // the pad button inside its outline
+    for (int d = INPUT_DEVICE_KEYBOARD; d < INPUT_DEVICE_COUNT; ++d) {
+        SCOPED_TRACE(d);
+        const InputDevice device = static_cast<InputDevice>(d);
+        Popup::SetDevice(device);
+        popup->Draw();
+        const SDL_Rect changed = Differences(pad, screen.Get());
+        EXPECT_GT(changed.w, 0);
+        EXPECT_TRUE(Inside(changed, Popup::CREDITS_BUTTON));
+        SDL_Surface* button = loadImage(Popup::CreditsButtonPath(device));
+        ASSERT_NE(button, nullptr);
+        int holes = 0;
+        for (int y = padButton.y; y < padButton.y + padButton.h; ++y) {
+            for (int x = padButton.x; x < padButton.x + padButton.w; ++x) {
+                holes += IsExactly(button, x - Popup::CREDITS_BUTTON.x, y - Popup::CREDITS_BUTTON.y,
+                                   0xff00ff);
+            }
+        }
+        EXPECT_EQ(holes, 0) << "the pad's button shows through";
+        SDL_FreeSurface(button);
+    }
+    SDL_FreeSurface(pad);
 }
 
 TEST(PopupPictures, MissingPicturesDrawOnlyTheTexts) {

@@ -70,6 +70,15 @@ void callback() {
 
 }  // namespace
 
+// The page's touch handler calls this as a finger lands, before it hands the
+// game the finger as the mouse: the game then prompts for taps and shows no
+// pointer.
+extern "C" EMSCRIPTEN_KEEPALIVE void dusklick_note_touch() {
+    if (shell && phase == PagePhase::PLAYING) {
+        shell->NoteTouch();
+    }
+}
+
 int main() {
     shell = new Shell();
     shell->SetKeepProgress(true);

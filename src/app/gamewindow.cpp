@@ -42,6 +42,10 @@ bool GameWindow::Open(const Options& options, const Settings& settings) {
     if (scale == Options::SCALE_UNSET) {
         scale = 1;
     }
+    // Asked before a mode is set, this is the desktop's own size.
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    desktopW = info && info->current_w > 0 ? info->current_w : SCREEN_WIDTH;
+    desktopH = info && info->current_h > 0 ? info->current_h : SCREEN_HEIGHT;
     if (!OpenScaled(scale, fullscreen)) {
         pScreen = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP, 0);
         if (!pScreen) {
@@ -57,10 +61,6 @@ bool GameWindow::OpenScaled(int scale, bool fullscreen) {
     if (scale == 1 && !fullscreen) {
         return false;  // the game draws straight into its window, as on a handheld
     }
-    // Asked before the mode is set, this is the desktop's own size.
-    const SDL_VideoInfo* info = SDL_GetVideoInfo();
-    const int desktopW = info && info->current_w > 0 ? info->current_w : SCREEN_WIDTH;
-    const int desktopH = info && info->current_h > 0 ? info->current_h : SCREEN_HEIGHT;
     const VideoLayout layout = ChooseLayout(scale, fullscreen, desktopW, desktopH);
     if (fullscreen && !layout.fullscreen) {
         ErrorLog::Line(
@@ -102,7 +102,11 @@ bool GameWindow::OpenScaled(int scale, bool fullscreen) {
 }
 
 void GameWindow::HideCursor() {
-    if (fullscreenWindow) {
+    if (pBlankCursor) {
+        SDL_FreeCursor(pBlankCursor);
+        pBlankCursor = nullptr;
+    }
+    if (Fullscreen()) {
         // A hidden cursor in a fullscreen (input-grabbing) window makes SDL
         // report the mouse in relative steps from the middle of the screen,
         // and a touch would land where the pointer never was: the cursor is
@@ -118,7 +122,72 @@ void GameWindow::HideCursor() {
     }
 }
 
+bool GameWindow::Fullscreen() const {
+    const SDL_Surface* window = Surface();
+    return window && (window->flags & SDL_FULLSCREEN) != 0;
+}
+
+bool GameWindow::ToggleFullscreen(int scale) {
+    if (!pScreen) {
+        return false;
+    }
+    if (!pVideo) {
+        // Everything the game draws holds this very surface, so it cannot be
+        // traded for another window's; SDL's own toggle keeps it.
+        if (SDL_WM_ToggleFullScreen(pScreen)) {
+            return true;
+        }
+        ErrorLog::Line(
+            "this window can't go fullscreen here; start the game with --fullscreen or "
+            "--scale auto to have F11 switch");
+        return false;
+    }
+    const bool toFullscreen = !fullscreenWindow;
+    if (scale == Options::SCALE_UNSET) {
+        scale = 1;
+    }
+    VideoLayout layout = ChooseLayout(scale, toFullscreen, desktopW, desktopH);
+    if (toFullscreen && !layout.fullscreen) {
+        ErrorLog::Line("the screen (%d x %d) is smaller than the game's %d x %d", desktopW,
+                       desktopH, SCREEN_WIDTH, SCREEN_HEIGHT);
+        return false;
+    }
+    const VideoLayout before{pVideo->w,    pVideo->h,    view.factor,
+                             view.offsetX, view.offsetY, fullscreenWindow};
+    SDL_Surface* video = SDL_SetVideoMode(layout.width, layout.height, SCREEN_BPP,
+                                          layout.fullscreen ? SDL_FULLSCREEN : 0);
+    const bool fits = video && video->format->BitsPerPixel == SCREEN_BPP &&
+                      video->w >= layout.x + SCREEN_WIDTH * layout.factor &&
+                      video->h >= layout.y + SCREEN_HEIGHT * layout.factor;
+    if (!fits) {
+        ErrorLog::Line("couldn't open a %d x %d %s (%s); staying as it was", layout.width,
+                       layout.height, layout.fullscreen ? "screen" : "window", SDL_GetError());
+        layout = before;
+        video = SDL_SetVideoMode(layout.width, layout.height, SCREEN_BPP,
+                                 layout.fullscreen ? SDL_FULLSCREEN : 0);
+        if (!video) {
+            // Not even the old window again: SDL keeps no window, and the
+            // game draws on unseen until it ends.
+            ErrorLog::Line("couldn't reopen the window: %s", SDL_GetError());
+            pVideo = nullptr;
+            windowLost = true;
+            return false;
+        }
+    }
+    pVideo = video;
+    SDL_FillRect(pVideo, nullptr, 0);
+    fullscreenWindow = layout.fullscreen;
+    view.factor = layout.factor;
+    view.offsetX = layout.x;
+    view.offsetY = layout.y;
+    SDL_WM_SetCaption("Dusklick", nullptr);
+    return true;
+}
+
 void GameWindow::Present() {
+    if (windowLost) {
+        return;
+    }
     if (pVideo) {
         Scaler::Present(pScreen, pVideo, view.factor, view.offsetX, view.offsetY);
         SDL_Flip(pVideo);
@@ -134,10 +203,11 @@ void GameWindow::Close() {
     }
     fullscreenWindow = false;
     view = View();
-    if (pVideo) {
+    if (pVideo || windowLost) {
         // The game's own surface is ours; the window's is SDL's, gone with SDL_Quit.
         SDL_FreeSurface(pScreen);
         pVideo = nullptr;
     }
+    windowLost = false;
     pScreen = nullptr;
 }

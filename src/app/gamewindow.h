@@ -46,8 +46,16 @@ class GameWindow {
     // stderr. False, reported, when not even that opens. SDL's video must
     // be up.
     bool Open(const Options& options, const Settings& settings);
-    // Keeps the pointer from being drawn over the game.
+    // Keeps the system's pointer from being drawn over the game; again
+    // after a toggle, as fullscreen needs its own way.
     void HideCursor();
+    // F11: fullscreen on or off. A scaled window is opened anew at the
+    // other layout (windowed at scale, as the options and settings ask);
+    // the game's picture stays the same surface. The plain window the game
+    // draws straight into asks SDL to toggle it in place. False, said on
+    // stderr, when nothing changed.
+    bool ToggleFullscreen(int scale);
+    bool Fullscreen() const;
     // Shows the game's picture: flipped, or enlarged into the window first.
     void Present();
     // Frees what Open and HideCursor made and forgets the window, so that
@@ -69,6 +77,11 @@ class GameWindow {
     SDL_Surface* pScreen = nullptr;
     SDL_Surface* pVideo = nullptr;  // the window's surface when it is not pScreen
     bool fullscreenWindow = false;
+    // A toggle could open neither window: the game draws on, unseen.
+    bool windowLost = false;
+    // The desktop's size before any window was opened.
+    int desktopW = SCREEN_WIDTH;
+    int desktopH = SCREEN_HEIGHT;
     SDL_Cursor* pBlankCursor = nullptr;
     View view;
 };

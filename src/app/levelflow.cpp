@@ -118,6 +118,8 @@ void LevelFlow::BeginFrame() {
 }
 
 void LevelFlow::Frame(const Input& input) {
+    // The prompts name what the player holds now.
+    Popup::SetDevice(input.Device());
     switch (screenState) {
         case SCREEN_PLAYING:
             PlayingFrame(input);
@@ -159,6 +161,8 @@ void LevelFlow::PlayingFrame(const Input& input) {
     } else {
         UpdateGame(input.Key(), -1, -1);
     }
+    // A finger still down as a popup opens was meant for the level.
+    touchHeldIntoPopup = screenState == SCREEN_POPUP && input.TouchDown();
 }
 
 void LevelFlow::UpdateGame(GameKey key, int x, int y) {
@@ -201,8 +205,17 @@ void LevelFlow::OpenPauseMenu() {
 
 void LevelFlow::PopupFrame(const Input& input) {
     pPopup->Draw();
-    const ScreenState result = pPopup->HandleInput(input.Key(), input.TouchX(), input.TouchY(),
-                                                   input.TouchDown(), input.TouchReleased());
+    // "Click to continue": a message popup takes a click or tap anywhere on
+    // it, not only on its middle rows; the pause menu's rows are its choices.
+    const bool anywhere =
+        input.TouchReleased() && !touchHeldIntoPopup && pPopup->GetKind() != POPUP_PAUSE;
+    if (!input.TouchDown()) {
+        touchHeldIntoPopup = false;
+    }
+    const ScreenState result =
+        anywhere ? pPopup->HandleInput(GAMEKEY_SELECT, -1, -1, false, false)
+                 : pPopup->HandleInput(input.Key(), input.TouchX(), input.TouchY(),
+                                       input.TouchDown(), input.TouchReleased());
     screenState = result;
     switch (result) {
         case SCREEN_PLAYING:

@@ -98,6 +98,8 @@ class LevelFlow {
     ScreenState screenAtFrameStart = SCREEN_INTRO;
     // The level was paused by an event of this frame (PauseOnFocusLost).
     bool pausedThisFrame = false;
+    // The finger of the level's last frame was still down as a popup opened.
+    bool touchHeldIntoPopup = false;
     bool quitRequested = false;
 };
 

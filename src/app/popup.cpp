@@ -19,8 +19,29 @@ char lines[3][Popup::LINE_SIZE] = {};
 const char* message = EMPTY;
 SDL_Surface* background = nullptr;
 SDL_Surface* credits = nullptr;
+SDL_Surface* creditsButtons[INPUT_DEVICE_COUNT] = {};
 Sprite* arrow = nullptr;
 int arrowIndex = 0;
+InputDevice device = INPUT_DEVICE_PAD;
+// The one popup's kind, for the texts' static reader.
+PopupKind shownKind = POPUP_LEVEL_COMPLETE;
+
+// What each popup asks of a player who holds no pad. The pause menu's
+// choices are clicked or tapped themselves.
+// clang-format off
+const char* const prompts[POPUP__COUNT][INPUT_DEVICE_COUNT] = {
+    //                  pad (set up)  keyboard                        mouse                 touch
+    /* LEVEL_COMPLETE */ {nullptr, "Press ENTER to continue.",     "Click to continue.", "Tap to continue."},
+    /* LEVEL_FAILED   */ {nullptr, "Press ENTER to retry.",        "Click to retry.",    "Tap to retry."},
+    /* GAME_COMPLETE  */ {nullptr, "Press ENTER to continue.",     "Click to continue.", "Tap to continue."},
+    /* PAUSE          */ {nullptr, "Use the ARROW keys and ENTER", "Click a choice.",    "Tap a choice."},
+    /* CREDITS        */ {nullptr, nullptr,                        nullptr,              nullptr},
+};
+const char* const creditsButtonPaths[INPUT_DEVICE_COUNT] = {
+    nullptr, "./assets/osd/credits_key.bmp", "./assets/osd/credits_click.bmp",
+    "./assets/osd/credits_tap.bmp",
+};
+// clang-format on
 
 // Where each kind draws its texts (x, y); -1 where it draws none.
 struct Layout {
@@ -61,6 +82,8 @@ void drawWhole(SDL_Surface* picture, SDL_Surface* screen) {
 }  // namespace
 
 constexpr int Popup::menuRowY[3];
+constexpr SDL_Rect Popup::PROMPT_BOX;
+constexpr SDL_Rect Popup::CREDITS_BUTTON;
 
 Popup::Popup(SDL_Surface* pScreen) : pScreen(pScreen) {
     if (!background) {
@@ -71,6 +94,11 @@ Popup::Popup(SDL_Surface* pScreen) : pScreen(pScreen) {
     }
     if (!arrow) {
         arrow = new Sprite(ARROW_PATH, ANCHOR_CENTER, menuX, menuRowY[0]);
+    }
+    for (int d = INPUT_DEVICE_KEYBOARD; d < INPUT_DEVICE_COUNT; ++d) {
+        if (!creditsButtons[d]) {
+            creditsButtons[d] = loadImage(creditsButtonPaths[d]);
+        }
     }
 }
 
@@ -87,11 +115,35 @@ void Popup::Release() {
     }
     delete arrow;
     arrow = nullptr;
+    for (SDL_Surface*& button : creditsButtons) {
+        if (button) {
+            SDL_FreeSurface(button);
+            button = nullptr;
+        }
+    }
+}
+
+void Popup::SetDevice(InputDevice newDevice) {
+    device = newDevice;
+}
+
+InputDevice Popup::GetDevice() {
+    return device;
+}
+
+const char* Popup::CreditsButtonPath(InputDevice which) {
+    return creditsButtonPaths[which];
+}
+
+const char* Popup::Prompt(PopupKind kind, InputDevice which) {
+    const char* prompt = prompts[kind][which];
+    return prompt ? prompt : EMPTY;
 }
 
 void Popup::SetKind(PopupKind newKind) {
     assert(this);
     kind = newKind;
+    shownKind = newKind;
     arrowIndex = 0;  // the pause menu always opens on "Return to Game"
 }
 
@@ -151,7 +203,17 @@ void Popup::Draw() {
     drawLine(pScreen, lines[1], layout.line2);
     drawLine(pScreen, lines[2], layout.line3);
     drawLine(pScreen, title, layout.title);
-    drawLine(pScreen, message, layout.message);
+    if (device == INPUT_DEVICE_PAD || message == EMPTY) {
+        drawLine(pScreen, message, layout.message);
+    } else {
+        const char* prompt = Prompt(kind, device);
+        const int at[2] = {PROMPT_BOX.x + (PROMPT_BOX.w - textWidth(prompt)) / 2,
+                           layout.message[1]};
+        drawLine(pScreen, prompt, at);
+    }
+    if (kind == POPUP_CREDITS && creditsButtons[device]) {
+        blitPicture(creditsButtons[device], pScreen, CREDITS_BUTTON.x, CREDITS_BUTTON.y);
+    }
 }
 
 ScreenState Popup::HandleInput(GameKey key, int x, int y, bool touching, bool released) {
@@ -219,7 +281,9 @@ const char* Popup::GetText(PopupText which) {
         case POPUP_TEXT_TITLE:
             return title;
         default:
-            return message;
+            return device == INPUT_DEVICE_PAD || message == EMPTY
+                       ? message
+                       : Popup::Prompt(shownKind, device);
     }
 }
 

@@ -53,14 +53,30 @@ class Popup {
     void SetupLevelFailed(int level);
     void SetupGameComplete();
     void SetupPauseMenu();
+    // The device the prompts name: the texts above for the pad, others for
+    // the keyboard, the mouse and touch. Follows the player from frame to frame.
+    static void SetDevice(InputDevice newDevice);
+    static InputDevice GetDevice();
+    // Where the prompt for a device other than the pad may be drawn: centred
+    // in the strip between the background's bottom corners.
+    static constexpr SDL_Rect PROMPT_BOX = {48, 194, 224, 32};
+    // The credits' button for a device other than the pad covers the
+    // picture's own here.
+    static constexpr SDL_Rect CREDITS_BUTTON = {112, 203, 96, 24};
+    static const char* CreditsButtonPath(InputDevice device);
     void Draw();
     // Turns a frame's input into the shell's next screen.
     ScreenState HandleInput(GameKey key, int x, int y, bool touching, bool released);
 
     PopupKind GetKind() const { return kind; }
     static int GetArrowIndex();
+    // The message is the prompt for the device set.
     static const char* GetText(PopupText which);
-    // Where a kind draws a text; x < 0 when the kind does not draw it.
+    // The prompt a kind shows for a device; empty where the kind has none.
+    static const char* Prompt(PopupKind kind, InputDevice device);
+    // Where a kind draws a text; x < 0 when the kind does not draw it. A
+    // prompt for a device other than the pad is centred on PROMPT_BOX at
+    // the message's height instead.
     static SDL_Rect TextPosition(PopupKind kind, PopupText which);
 
     static const char* const BACKGROUND_PATH;

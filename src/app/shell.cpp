@@ -112,6 +112,7 @@ int Shell::StartupAfterSplash() {
     // Without a joystick the stick reads as centred and only touches arrive.
     pJoystick = SDL_JoystickOpen(0);
     pictures.Load();
+    pointer.Load();
     flow.Begin(window.Screen(), pSoundplayer);
     if (!pictures.Get(SHELL_PICTURE_INTRO)) {
         ErrorLog::Line(
@@ -185,6 +186,9 @@ void Shell::FeedEvent(const SDL_Event& event) {
             // A desktop window iconified or left for another: the level waits.
             flow.PauseOnFocusLost();
             break;
+        case INPUT_ACTION_FULLSCREEN:
+            ToggleFullscreen();
+            break;
         case INPUT_ACTION_NONE:
             break;
     }
@@ -193,6 +197,19 @@ void Shell::FeedEvent(const SDL_Event& event) {
 void Shell::ChangeVolume(int step) {
     pSoundplayer->ChangeVolume(step);
     settings.SetVolume(pSoundplayer->GetVolume());
+}
+
+void Shell::ToggleFullscreen() {
+#ifdef __EMSCRIPTEN__
+    // The page goes fullscreen itself: a browser grants that only inside
+    // the key's own event handler, which the page has.
+#else
+    const int scale = options.scale != Options::SCALE_UNSET ? options.scale : settings.Scale();
+    if (window.ToggleFullscreen(scale)) {
+        input.SetView(window.GetView());
+        window.HideCursor();
+    }
+#endif
 }
 
 void Shell::HandleStick(Sint16 axisX, Sint16 axisY) {
@@ -205,7 +222,10 @@ void Shell::FinishFrame() {
     } else {
         flow.Frame(input);
     }
+    pointer.Update(input.Device(), input.PointerMoved(), input.TouchX(), input.TouchY());
+    pointer.DrawOver(window.Screen());
     window.Present();
+    pointer.Restore(window.Screen());
     // Saved as the screen changes: a volume pressed ten times, or a level
     // stepped through on the intro, is one write, and a running level's
     // frames never wait for the disk.
@@ -252,6 +272,7 @@ void Shell::Teardown() {
         fontOpen = false;
     }
     pictures.Free();
+    pointer.Free();
     PictureCache::Clear();
     if (pJoystick) {
         SDL_JoystickClose(pJoystick);

@@ -17,6 +17,7 @@
 #include "intromenu.h"
 #include "levelflow.h"
 #include "options.h"
+#include "pointer.h"
 #include "progress.h"
 #include "screenstate.h"
 #include "sdlsession.h"
@@ -120,6 +121,9 @@ class Shell {
     int GetIntroChoice() const { return intro.Choice(); }
     bool QuitRequested() const { return flow.QuitRequested(); }
     const Input& GetInput() const { return input; }
+    const Pointer& GetPointer() const { return pointer; }
+    // The page saw a finger on the game (the browser's SDL reports it as the mouse).
+    void NoteTouch() { input.NoteTouch(); }
     // The game's 320 x 240 picture, and the window's surface: the same one
     // unless the window is scaled.
     SDL_Surface* GetScreen() const { return window.Screen(); }
@@ -136,6 +140,7 @@ class Shell {
     void LoadKeptFiles();
     void ShowSplash();
     void ChangeVolume(int step);
+    void ToggleFullscreen();
 
     Timing timing;
     bool keepProgress = false;
@@ -150,6 +155,7 @@ class Shell {
     SDL_Joystick* pJoystick = nullptr;
     bool fontOpen = false;
     Input input;
+    Pointer pointer;
     FramePacer pacer;
     LevelFlow flow{progress, pictures};
     IntroMenu intro{flow, progress, pictures};

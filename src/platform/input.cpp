@@ -74,6 +74,7 @@ const KeyBinding keyboardKeys[] = {
     {SDLK_KP_PLUS,   GAMEKEY_NONE,   INPUT_ACTION_VOLUME_UP},
     {SDLK_MINUS,     GAMEKEY_NONE,   INPUT_ACTION_VOLUME_DOWN},
     {SDLK_KP_MINUS,  GAMEKEY_NONE,   INPUT_ACTION_VOLUME_DOWN},
+    {SDLK_F11,       GAMEKEY_NONE,   INPUT_ACTION_FULLSCREEN},
 };
 // clang-format on
 const int KEYBOARD_KEY_COUNT = sizeof keyboardKeys / sizeof keyboardKeys[0];
@@ -187,6 +188,7 @@ void Input::SetControls(const Controls& newControls) {
 }
 
 void Input::HandleButton(Uint8 button, InputAction* action) {
+    device = INPUT_DEVICE_PAD;
     // Releases do nothing, so a held button never repeats; buttons given no
     // meaning do nothing either.
     if (button == controls.select[0] || button == controls.select[1]) {
@@ -231,8 +233,10 @@ void Input::HandleKey(const SDL_keysym& keysym, InputAction* action) {
     // which the enum types cannot hold.
     const long sym = RawValue(keysym.sym);
     const long mod = RawValue(keysym.mod);
+    device = INPUT_DEVICE_KEYBOARD;
     // Alt+Enter is the desktop's fullscreen chord, never a choice in the game.
     if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
+        *action = INPUT_ACTION_FULLSCREEN;
         return;
     }
     if (const KeyBinding* binding = keys.Find(sym)) {
@@ -248,6 +252,9 @@ void Input::HandleHat(Uint8 value) {
     // not repeat, and in a diagonal the vertical direction wins.
     const Uint8 pushed = value & ~hatLast;
     hatLast = value;
+    if (pushed) {
+        device = INPUT_DEVICE_PAD;
+    }
     if (pushed & SDL_HAT_LEFT) {
         key = GAMEKEY_LEFT;
     }
@@ -263,14 +270,26 @@ void Input::HandleHat(Uint8 value) {
 }
 
 void Input::BeginFrame() {
+    deviceAtFrameStart = device;
+    hoverThisFrame = false;
     key = GAMEKEY_NONE;
     touchReleased = false;
+}
+
+void Input::NoteTouch() {
+    touchNoted = true;
+    device = INPUT_DEVICE_TOUCH;
 }
 
 InputAction Input::HandleEvent(const SDL_Event& event) {
     InputAction action = INPUT_ACTION_NONE;
     switch (event.type) {
         case SDL_MOUSEMOTION:
+            // A finger is down while it moves; a mouse may hover.
+            if (!touchDown && !(event.motion.state & SDL_BUTTON(SDL_BUTTON_LEFT)) && !touchNoted) {
+                hoverThisFrame = true;
+                device = INPUT_DEVICE_MOUSE;
+            }
             if (view.Identity()) {
                 touchX = event.motion.x;
                 touchY = event.motion.y;
@@ -291,6 +310,12 @@ InputAction Input::HandleEvent(const SDL_Event& event) {
             // buttons 4 and 5 and must not start a level or pass the credits.
             // The press position is not used, the last motion is.
             if (event.button.button == SDL_BUTTON_LEFT) {
+                // The mouse already in use stays the mouse; otherwise a press
+                // is a finger's, whose motion, if any, came with it.
+                device = deviceAtFrameStart == INPUT_DEVICE_MOUSE && !touchNoted
+                             ? INPUT_DEVICE_MOUSE
+                             : INPUT_DEVICE_TOUCH;
+                touchNoted = false;
                 if (!view.Identity()) {
                     int x = 0;
                     int y = 0;
@@ -302,6 +327,7 @@ InputAction Input::HandleEvent(const SDL_Event& event) {
             } else if (event.button.button == SDL_BUTTON_RIGHT) {
                 // A desktop player's way to pause and back out, without a pad.
                 key = GAMEKEY_MENU;
+                device = INPUT_DEVICE_MOUSE;
             }
             break;
         case SDL_MOUSEBUTTONUP:
@@ -343,11 +369,13 @@ void Input::HandleAxis(Sint16 value, Sint16& latch, GameKey negativeKey, GameKey
         // so a throw from one side to the other fires at once.
         if (latch <= AXIS_REARM) {
             key = positiveKey;
+            device = INPUT_DEVICE_PAD;
             latch = value;
         }
     } else if (value < -AXIS_FIRE) {
         if (latch >= -AXIS_REARM) {
             key = negativeKey;
+            device = INPUT_DEVICE_PAD;
             latch = value;
         }
     } else if (value >= -AXIS_REARM && value <= AXIS_REARM) {

@@ -27,6 +27,18 @@ enum InputAction {
     INPUT_ACTION_VOLUME_UP,
     INPUT_ACTION_QUIT,
     INPUT_ACTION_FOCUS_LOST,  // the window was iconified or lost the input focus
+    INPUT_ACTION_FULLSCREEN,  // F11 or Alt+Enter: fullscreen on or off
+};
+
+// What the player used last, so that prompts name it and a mouse player sees
+// a pointer. The pad until anything else is used: a pad player sees the game
+// as it always was.
+enum InputDevice {
+    INPUT_DEVICE_PAD = 0,
+    INPUT_DEVICE_KEYBOARD = 1,
+    INPUT_DEVICE_MOUSE = 2,
+    INPUT_DEVICE_TOUCH = 3,
+    INPUT_DEVICE_COUNT = 4,
 };
 
 // Which joystick buttons and axes do what. The defaults are the handheld's;
@@ -56,7 +68,7 @@ struct Controls {
 // What a key of the keyboard gives a desktop or browser player: a game key,
 // or an action the shell takes at once (the volume). Like a pad's button, a
 // key acts when it goes down; a held key does not repeat, as a held stick
-// does not.
+// does not. F11, and Alt+Enter, toggle fullscreen.
 struct KeyBinding {
     SDLKey key;
     GameKey gameKey;
@@ -133,6 +145,18 @@ class Input {
     // A screen may turn the frame into another key (a touch release on a button).
     void SetKey(GameKey newKey) { key = newKey; }
 
+    // A touch screen in a browser page: the page says a finger came, so the
+    // motion and press that it sends for it next are a finger's.
+    void NoteTouch();
+    // The device used last, this frame's events included. SDL reports a
+    // touch screen as a mouse: a pointer that moves with no button held is a
+    // mouse; a press is a finger's (whose motion, if any, came in the same
+    // frame) unless the mouse was already in use as the frame began.
+    InputDevice Device() const { return device; }
+    // The mouse moved with no button held this frame, and is still the
+    // device in use at its end.
+    bool PointerMoved() const { return hoverThisFrame && device == INPUT_DEVICE_MOUSE; }
+
     GameKey Key() const { return key; }
     int TouchX() const { return touchX; }
     int TouchY() const { return touchY; }
@@ -157,6 +181,10 @@ class Input {
     bool touchReleased = false;
     Sint16 axisLatchX = 0;
     Sint16 axisLatchY = 0;
+    InputDevice device = INPUT_DEVICE_PAD;
+    InputDevice deviceAtFrameStart = INPUT_DEVICE_PAD;
+    bool hoverThisFrame = false;
+    bool touchNoted = false;
 };
 
 #endif
