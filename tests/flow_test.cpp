@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <new>
 #include <sstream>
@@ -15,6 +16,8 @@
 
 #include "gamescene.h"
 #include "graphics.h"
+#include "howtoplaycard.h"
+#include "hud.h"
 #include "input.h"
 #include "leveldata.h"
 #include "levelflow.h"
@@ -523,7 +526,13 @@ class KeptProgressTest : public FlowTest {
     void SetUp() override {
         FlowTest::SetUp();
         shell.SetKeepProgress(true);
+        // A player who has had the how-to-play card: level 1 starts at once.
+        // The tests of a new player's first run take the file away.
+        std::filesystem::create_directories(home.Path() + "/data/dusklick");
+        std::ofstream(ProgressFile()) << "dusklick-progress 1\nlevel 1\nreached 1\n"
+                                         "how_to_play shown\n";
     }
+    void NewPlayer() { std::remove(ProgressFile().c_str()); }
     // The shell closed and started again on the same home.
     void Relaunch() {
         shell.Teardown();
@@ -573,7 +582,67 @@ class KeptProgressTest : public FlowTest {
     ScopedEnv config{"XDG_CONFIG_HOME", (home.Path() + "/config").c_str()};
 };
 
+// A new player's first Play: the level waits under the card until any
+// input, which does nothing else; the card never comes again.
+TEST_F(KeptProgressTest, ANewPlayerIsToldHowToPlayOnce) {
+    for (int d = 0; d < INPUT_DEVICE_COUNT; ++d) {
+        for (int line = 0; line < HowToPlayCard::LINE_COUNT; ++line) {
+            const char* text = HowToPlayCard::Line(line, static_cast<InputDevice>(d));
+            EXPECT_STRNE(text, "");
+            EXPECT_LE(textWidth(text), 290) << text;  // inside the background's frame
+        }
+    }
+    NewPlayer();
+    Start();
+    Frame(GAMEKEY_SELECT);
+    ASSERT_EQ(shell.GetScreenState(), SCREEN_PLAYING);
+    ASSERT_TRUE(shell.HowToPlayUp());
+    Frame();
+    const int frames = scene::GetFrameCounter();
+    const std::string clock = Hud::GetText(HUD_TEXT_CLOCK);
+    SDL_Surface* card = Snapshot(shell.GetScreen());
+    for (int i = 0; i < 60; ++i) {
+        Frame();
+    }
+    EXPECT_EQ(scene::GetFrameCounter(), frames);  // the shift waits
+    EXPECT_EQ(Hud::GetText(HUD_TEXT_CLOCK), clock);
+    EXPECT_TRUE(SamePixels(card, shell.GetScreen()));
+    Frame(GAMEKEY_RIGHT);  // dismisses, and moves nothing
+    EXPECT_FALSE(shell.HowToPlayUp());
+    EXPECT_EQ(scene::GetFrameCounter(), frames);
+    EXPECT_FALSE(SamePixels(card, shell.GetScreen()));
+    SDL_FreeSurface(card);
+    Frame();
+    EXPECT_EQ(scene::GetFrameCounter(), frames + 1);
+    shell.Teardown();
+    EXPECT_NE(Saved(ProgressFile()).find("how_to_play shown\n"), std::string::npos);
+
+    Relaunch();
+    Frame(GAMEKEY_SELECT);
+    EXPECT_FALSE(shell.HowToPlayUp());
+
+    // Nothing saved again: a tap takes the card away as it lifts, and lands
+    // on nothing.
+    shell.Teardown();
+    std::remove(ProgressFile().c_str());
+    Relaunch();
+    Frame(GAMEKEY_SELECT);
+    ASSERT_TRUE(shell.HowToPlayUp());
+    const int tapped = scene::GetFrameCounter();
+    Frame(GAMEKEY_NONE, 160, 120);
+    EXPECT_FALSE(shell.HowToPlayUp());
+    EXPECT_EQ(scene::GetFrameCounter(), tapped);
+
+    // An older game's file has no line for the card: its player has played.
+    shell.Teardown();
+    std::ofstream(ProgressFile()) << "dusklick-progress 1\nlevel 1\nreached 1\n";
+    Relaunch();
+    Frame(GAMEKEY_SELECT);
+    EXPECT_FALSE(shell.HowToPlayUp());
+}
+
 TEST_F(KeptProgressTest, AFirstLaunchIsTheDesignedIntroAndWritesNothing) {
+    NewPlayer();
     Start();
     Frame();
     EXPECT_TRUE(ShowsThePlainIntro());

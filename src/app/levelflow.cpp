@@ -81,6 +81,7 @@ void LevelFlow::End() {
         pPopup = nullptr;
         Popup::Release();
     }
+    card.Dismiss();
     pSoundplayer = nullptr;
     pScreen = nullptr;
 }
@@ -97,6 +98,10 @@ void LevelFlow::StartPlay() {
     pGameengine->CreateLevel(selectedLevel);
     pGameengine->Show();
     screenState = SCREEN_PLAYING;
+    // A new player's first level starts under the card that says how to play.
+    if (selectedLevel == 0 && progress.HowToPlayDue()) {
+        card.Show();
+    }
 }
 
 void LevelFlow::ShowCredits() {
@@ -146,6 +151,10 @@ bool LevelFlow::OnClockPlate(int x, int y) {
 
 void LevelFlow::PlayingFrame(const Input& input) {
     pictures.Draw(SHELL_PICTURE_BACKDROP, pScreen, 0, 0);
+    if (card.Up()) {
+        HowToPlayFrame(input);
+        return;
+    }
     // A tap on the clock's plate is the touch or mouse player's pause button:
     // no place lies there. With the selector open the tap is the selector's,
     // as every other tap is.
@@ -163,6 +172,20 @@ void LevelFlow::PlayingFrame(const Input& input) {
     }
     // A finger still down as a popup opens was meant for the level.
     touchHeldIntoPopup = screenState == SCREEN_POPUP && input.TouchDown();
+}
+
+void LevelFlow::HowToPlayFrame(const Input& input) {
+    // The level is drawn but not run: its clock waits for the player. A
+    // finger or click takes the card away as it lifts, so that the release
+    // does not land on the level.
+    if (input.Key() != GAMEKEY_NONE || input.TouchReleased()) {
+        card.Dismiss();
+        progress.HowToPlayShown();
+        pGameengine->Show();
+        return;
+    }
+    pGameengine->Show();
+    card.Draw(pScreen, input.Device());
 }
 
 void LevelFlow::UpdateGame(GameKey key, int x, int y) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "SDL.h"
+#include "howtoplaycard.h"
 #include "input.h"
 #include "progress.h"
 #include "screenstate.h"
@@ -75,11 +76,14 @@ class LevelFlow {
     static bool OnClockPlate(int x, int y);
     // The game ends at the end of this frame, progress saved as it ends.
     void RequestQuit() { quitRequested = true; }
+    // The how-to-play card is up over the level.
+    bool HowToPlayUp() const { return card.Up(); }
     Gameengine* GetGameengine() const { return pGameengine; }
     Popup* GetPopup() const { return pPopup; }
 
   private:
     void PlayingFrame(const Input& input);
+    void HowToPlayFrame(const Input& input);
     void UpdateGame(GameKey key, int x, int y);
     void OpenPauseMenu();
     void PopupFrame(const Input& input);
@@ -91,6 +95,7 @@ class LevelFlow {
     Soundplayer* pSoundplayer = nullptr;
     Gameengine* pGameengine = nullptr;
     Popup* pPopup = nullptr;
+    HowToPlayCard card;
     int selectedLevel = 0;
     ScreenState screenState = SCREEN_INTRO;
     // The screen as the frame began: a change anywhere in the frame, the

@@ -19,14 +19,24 @@ void Progress::Load() {
     file = Savefile(Savefile::BASE_DATA, FILE_NAME);
     level = reached = 0;
     changed = false;
+    howToPlayDue = false;
+    howToPlayShownNow = false;
     const char* consequence = "starting from level 1";
     std::map<std::string, std::string> fields;
+    // Nothing saved yet: a new player. A file that cannot be read was a
+    // player's who has played; without a place to keep the file at all the
+    // card would come back every time, so it never comes.
+    std::string text;
+    std::string problem;
+    const bool fresh = file.Available() && file.Read(&text, &problem) == Savefile::READ_MISSING;
     if (!file.Load(KIND, VERSION, "progress", consequence, &fields)) {
+        howToPlayDue = fresh;
         return;
     }
+    const auto shown = fields.find("how_to_play");
+    howToPlayDue = shown != fields.end() && shown->second == "due";
     int savedLevel = 0;
     int savedReached = 0;
-    std::string problem;
     if (!Savefile::ParseNumber(fields, "level", 1, LAST_LEVEL + 1, &savedLevel, &problem) ||
         !Savefile::ParseNumber(fields, "reached", 1, LAST_LEVEL + 1, &savedReached, &problem)) {
         file.Reject(problem, consequence);
@@ -57,13 +67,29 @@ void Progress::SaveIfChanged() {
         // is the furthest either got (a level above reached counts as
         // reached, as Load has it). The file's other lines stay its own.
         savedReached = std::max({reached, diskReached - 1, diskLevel - 1});
-        return Savefile::SetValues(current, {{"level", std::to_string(level + 1)},
-                                             {"reached", std::to_string(savedReached + 1)}});
+        Savefile::Fields values = {{"level", std::to_string(level + 1)},
+                                   {"reached", std::to_string(savedReached + 1)}};
+        // Shown by either copy is shown; a file without the line (an older
+        // game's) gets one only once this run has shown the card.
+        const auto disk = fields.find("how_to_play");
+        if (disk != fields.end() || howToPlayShownNow) {
+            const bool shown = !howToPlayDue || (disk != fields.end() && disk->second != "due");
+            values["how_to_play"] = shown ? "shown" : "due";
+        }
+        return Savefile::SetValues(current, values);
     };
     if (file.Save(KIND, VERSION, "progress", "this run's progress is saved in its place", merge)) {
         changed = false;
         // What another copy reached is open to this one too.
         reached = savedReached;
+    }
+}
+
+void Progress::HowToPlayShown() {
+    if (howToPlayDue) {
+        howToPlayDue = false;
+        howToPlayShownNow = true;
+        changed = true;
     }
 }
 
@@ -82,5 +108,6 @@ std::string Progress::Format() const {
            "\n"
            "# Levels count from 1. Delete this file to start over.\n"
            "level " +
-           std::to_string(level + 1) + "\nreached " + std::to_string(reached + 1) + "\n";
+           std::to_string(level + 1) + "\nreached " + std::to_string(reached + 1) +
+           "\nhow_to_play " + (howToPlayDue ? "due" : "shown") + "\n";
 }

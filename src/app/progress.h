@@ -1,5 +1,6 @@
-// How far the player has come: the level Play starts and the highest level
-// reached, kept between runs in "$XDG_DATA_HOME/dusklick/progress.txt".
+// How far the player has come: the level Play starts, the highest level
+// reached and whether the how-to-play card was shown, kept between runs in
+// "$XDG_DATA_HOME/dusklick/progress.txt".
 #ifndef DUSKLICK_PROGRESS_H
 #define DUSKLICK_PROGRESS_H
 
@@ -31,6 +32,11 @@ class Progress {
     int Reached() const { return reached; }
     // Play will start level; it counts as reached.
     void SetLevel(int newLevel);
+    // The card is due for a fresh profile only: one that Load found no file
+    // for. A file without the line is an older game's, whose player has
+    // played.
+    bool HowToPlayDue() const { return howToPlayDue; }
+    void HowToPlayShown();
 
     // The text of a new file for these values.
     std::string Format() const;
@@ -40,6 +46,8 @@ class Progress {
     Savefile file;
     int level = 0;
     int reached = 0;
+    bool howToPlayDue = false;
+    bool howToPlayShownNow = false;
     bool changed = false;
 };
 

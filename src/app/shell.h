@@ -122,6 +122,7 @@ class Shell {
     bool QuitRequested() const { return flow.QuitRequested(); }
     const Input& GetInput() const { return input; }
     const Pointer& GetPointer() const { return pointer; }
+    bool HowToPlayUp() const { return flow.HowToPlayUp(); }
     // The page saw a finger on the game (the browser's SDL reports it as the mouse).
     void NoteTouch() { input.NoteTouch(); }
     // The game's 320 x 240 picture, and the window's surface: the same one

@@ -192,9 +192,21 @@ def check_sdl_library(pid):
         fail(f"the game runs on {', '.join(sorted(libraries))}, not the {expected} SDL 1.2")
 
 
+def seen_how_to_play(data_home):
+    """A profile that has had the first-time card: a test that plays level 1
+    sees the level itself. Left alone where the test put a progress file."""
+    folder = os.path.join(data_home, "dusklick")
+    path = os.path.join(folder, "progress.txt")
+    if not os.path.exists(path):
+        os.makedirs(folder, exist_ok=True)
+        with open(path, "w") as f:
+            f.write("dusklick-progress 1\nlevel 1\nreached 1\nhow_to_play shown\n")
+
+
 class Game:
-    def __init__(self, argv, workdir, xserver, log, extra_env=None):
-        """argv: the command that starts the game, or just the binary's path."""
+    def __init__(self, argv, workdir, xserver, log, extra_env=None, new_player=False):
+        """argv: the command that starts the game, or just the binary's path.
+        new_player: nothing saved, so the first Play shows how to play."""
         self.env = dict(os.environ)
         self.env.pop("SDL_VIDEODRIVER", None)  # a real X window, not the dummy driver
         self.env.pop("DUSKLICK_SCALE", None)  # the launcher's; a stray one would resize the window
@@ -204,6 +216,8 @@ class Game:
         self.home = tempfile.mkdtemp(prefix="dusklick-e2e-home-")
         self.env.update(private_home(self.home))
         self.env.update(extra_env or {})
+        if not new_player:
+            seen_how_to_play(self.env["XDG_DATA_HOME"])
         self.log = log
         self.proc = subprocess.Popen(argv if isinstance(argv, list) else [argv], cwd=workdir,
                                      env=self.env, stdout=log, stderr=subprocess.STDOUT)

@@ -134,6 +134,7 @@ class PipedGame(e2e.Game):
         self.home = tempfile.mkdtemp(prefix="dusklick-e2e-home-")
         self.env.update(e2e.private_home(self.home))
         self.env.update(extra)
+        e2e.seen_how_to_play(self.env["XDG_DATA_HOME"])
         self.log = err_log
         self.proc = subprocess.Popen(command, cwd=workdir, env=self.env, stdout=write_end,
                                      stderr=err_log)

@@ -1,0 +1,68 @@
+#include "howtoplaycard.h"
+
+#include "graphics.h"
+#include "popup.h"
+
+constexpr int HowToPlayCard::lineY[LINE_COUNT];
+
+namespace {
+
+// Lines 0 to 4 are the same for everyone; the last two name the device.
+// clang-format off
+const char* const common[5] = {
+    "How to Play",
+    "Earn the goal before closing:",
+    "1. take a customer's order,",
+    "2. make it at the machines,",
+    "3. and serve it to them.",
+};
+const char* const controls[INPUT_DEVICE_COUNT][2] = {
+    {"Move with the stick, select with B", "Press B to start."},
+    {"ARROW keys move, ENTER selects",     "Press ENTER to start."},
+    {"Click customers and machines",       "Click to start."},
+    {"Tap customers and machines",         "Tap to start."},
+};
+// clang-format on
+
+}  // namespace
+
+HowToPlayCard::~HowToPlayCard() {
+    Dismiss();
+}
+
+void HowToPlayCard::Show() {
+    up = true;
+    if (!background) {
+        background = loadImage(Popup::BACKGROUND_PATH);
+    }
+}
+
+void HowToPlayCard::Dismiss() {
+    up = false;
+    if (background) {
+        SDL_FreeSurface(background);
+        background = nullptr;
+    }
+}
+
+const char* HowToPlayCard::Line(int line, InputDevice device) {
+    if (line < 0 || line >= LINE_COUNT) {
+        return "";
+    }
+    return line < 5 ? common[line] : controls[device][line - 5];
+}
+
+void HowToPlayCard::Draw(SDL_Surface* screen, InputDevice device) const {
+    if (!up) {
+        return;
+    }
+    // As the popups are: the level shows through the background's corners.
+    if (background) {
+        blitPicture(background, screen, 0, 0);
+    }
+    for (int line = 0; line < LINE_COUNT; ++line) {
+        const char* text = Line(line, device);
+        drawText(screen, text, 160 - textWidth(text) / 2, lineY[line], Popup::RED, Popup::GREEN,
+                 Popup::BLUE);
+    }
+}
