@@ -10,7 +10,8 @@
 //     marks, seeds, swirls and drips that survive when the hue is gone.
 //
 // A pair passes a vision when the colours are at least MIN_DISTANCE apart or
-// at least MIN_SHARE of the shared pixels differ in lightness.
+// at least MIN_SHARE of the shared pixels differ in lightness. A few pairs are
+// held to a larger share under one vision whatever their distance (stricter[]).
 //
 //     dusklick_colourcheck ASSETS_DIR            the table; status 1 if a pair fails
 //     dusklick_colourcheck --simulate IN.bmp OUT_PREFIX
@@ -30,6 +31,34 @@ const double LIGHTNESS_STEP = 10.0;
 const double MIN_SHARE = 0.15;
 // Two pictures share a shape when their outlines overlap this much (IoU).
 const double SAME_SHAPE = 0.8;
+
+// Pairs that must keep a larger lightness-pattern share under one vision,
+// their distance notwithstanding. Under protanopia the fudge and the blood
+// sauce turn into the same dull brown (their means about 6 apart), so the
+// marks are all a player has; with 22-23 % of the pixels apart they were the
+// hardest pair to tell at 1x, passing only on the general share. With each
+// of the blood's drops standing on a shadow of its own the pair is above a
+// third; 30 % keeps a later retouch of either sauce from sliding back.
+struct Stricter {
+    const char* a;
+    const char* b;
+    const char* vision;
+    double minShare;
+};
+const Stricter stricter[] = {
+    {"osd/ingredient_3_1.bmp", "osd/ingredient_3_2.bmp", "protanopia", 0.30},
+    {"osd/ingredient_3_1_large.bmp", "osd/ingredient_3_2_large.bmp", "protanopia", 0.30},
+};
+const int STRICTER = sizeof stricter / sizeof stricter[0];
+
+const Stricter* stricterFor(const std::string& a, const std::string& b, const char* vision) {
+    for (const Stricter& s : stricter) {
+        if (((a == s.a && b == s.b) || (a == s.b && b == s.a)) && strcmp(vision, s.vision) == 0) {
+            return &s;
+        }
+    }
+    return nullptr;
+}
 
 struct Vision {
     const char* name;
@@ -208,6 +237,7 @@ int check(const std::string& assets) {
     }
     printf("pair of pictures sharing an outline         vision         distance   pattern\n");
     int pairs = 0, failures = 0;
+    std::vector<bool> stricterSeen(STRICTER, false);
     for (size_t i = 0; i < pictures.size(); ++i) {
         for (size_t j = i + 1; j < pictures.size(); ++j) {
             const Picture& a = pictures[i];
@@ -219,10 +249,23 @@ int check(const std::string& assets) {
             for (const Vision& vision : visions) {
                 const double d = distance(meanColour(a, vision), meanColour(b, vision));
                 const double share = patternShare(a, b, vision);
-                const bool ok = d >= MIN_DISTANCE || share >= MIN_SHARE;
+                const Stricter* strict = stricterFor(a.name, b.name, vision.name);
+                const bool ok =
+                    strict ? share >= strict->minShare : d >= MIN_DISTANCE || share >= MIN_SHARE;
+                if (strict) {
+                    stricterSeen[strict - stricter] = true;
+                }
                 failures += !ok;
+                std::string verdict;
+                if (!ok) {
+                    verdict = "TOO CLOSE";
+                    if (strict) {
+                        verdict += " (needs " +
+                                   std::to_string(std::lround(strict->minShare * 100)) + " %)";
+                    }
+                }
                 printf("%-20s %-20s %-14s %8.1f %9.0f %%  %s\n", a.name.c_str() + 4,
-                       b.name.c_str() + 4, vision.name, d, share * 100, ok ? "" : "TOO CLOSE");
+                       b.name.c_str() + 4, vision.name, d, share * 100, verdict.c_str());
             }
         }
     }
@@ -230,9 +273,22 @@ int check(const std::string& assets) {
         "%d pairs; a pair passes a vision at a distance of %.0f or more, or with %.0f %% of "
         "its shared pixels %.0f or more apart in lightness pattern\n",
         pairs, MIN_DISTANCE, MIN_SHARE * 100, LIGHTNESS_STEP);
+    for (const Stricter& s : stricter) {
+        printf("%s and %s need %.0f %% under %s, whatever their distance\n", s.a + 4, s.b + 4,
+               s.minShare * 100, s.vision);
+    }
     if (pairs == 0) {
         fprintf(stderr, "colourcheck: no pair of pictures shares a shape: wrong folder?\n");
         return 2;
+    }
+    // A stricter rule whose pair is gone (renamed, or no longer the same
+    // shape) would otherwise stop guarding anything without a word.
+    for (int i = 0; i < STRICTER; ++i) {
+        if (!stricterSeen[i]) {
+            fprintf(stderr, "colourcheck: %s and %s are not a pair sharing a shape\n",
+                    stricter[i].a, stricter[i].b);
+            return 2;
+        }
     }
     if (failures > 0) {
         fprintf(stderr, "colourcheck: %d pair and vision combinations are too close\n", failures);
