@@ -114,7 +114,8 @@ def play_installed(assets, shots):
 
             def shows_credits():
                 shot = game.screenshot()
-                return shot is not None and shot.sample_down(3).mismatch(credits) <= 0.005
+                return shot is not None and shot.sample_down(3).mismatch(
+                    credits, e2e.CREDITS_ABOVE_BUTTON) <= 0.005
             e2e.wait_for("the credits", shows_credits, timeout=5)
             game.touch_move(480, 360)
             game.mouse("mousedown", "1")

@@ -8,6 +8,7 @@
 #include "gamescene.h"
 #include "machinetimebased.h"
 #include "player.h"
+#include "popup.h"
 #include "product.h"
 #include "score.h"
 #include "selector.h"
@@ -101,6 +102,15 @@ std::string TestProbe::Json(const Shell* shell, PagePhase phase) {
     const Player* player = phase == PagePhase::PLAYING ? scene::GetPlayer() : nullptr;
     if (player && shell->GetScreenState() == SCREEN_PLAYING) {
         json += level(*player);
+    }
+    if (phase == PagePhase::PLAYING) {
+        // The device the game thinks is in hand, and what a popup asks of it.
+        static const char* const devices[] = {"pad", "keyboard", "mouse", "touch"};
+        json += std::string(","device":"") + devices[shell->GetInput().Device()] + """;
+        json += std::string(","pointer":") + (shell->GetPointer().Visible() ? "true" : "false");
+        if (shell->GetScreenState() == SCREEN_POPUP) {
+            json += std::string(","prompt":"") + Popup::GetText(POPUP_TEXT_MESSAGE) + """;
+        }
     }
     return json + "}";
 }

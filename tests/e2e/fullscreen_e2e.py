@@ -132,7 +132,8 @@ def main():
                 shot = game.screenshot()
                 if shot is None or (shot.width, shot.height) != SCREEN:
                     return None
-                return shot.sample_down(FACTOR, 0, TOP, 320, 240).mismatch(credits) <= 0.005
+                return shot.sample_down(FACTOR, 0, TOP, 320, 240).mismatch(
+                    credits, e2e.CREDITS_ABOVE_BUTTON) <= 0.005
             e2e.wait_for("the credits", shows_credits, timeout=5)
             for x, y in ((640, 5), (100, SCREEN[1] - 5)):
                 game.tap((x, y))

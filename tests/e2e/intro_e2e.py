@@ -20,6 +20,11 @@ IMAGEMAGICK = {"convert": "/usr/bin/convert", "import": "/usr/bin/import"}
 
 GAME_LOG = [None]
 
+# The credits above their button: the button names the device in hand (the
+# pad's B, the keyboard's ENTER, a click or a tap), and xdotool's pointer may
+# read as either a mouse or a finger.
+CREDITS_ABOVE_BUTTON = (0, 0, 320, 200)
+
 
 def fail(message):
     print("FAIL: " + message, flush=True)
@@ -351,7 +356,7 @@ def run_intro(binary, assets, xserver, shots, log):
         # Closing the window shows the credits; a touch there ends the game.
         game.request_close()
         credits = Picture.from_file([os.path.join(assets, "bg/credits.bmp")])
-        shot = game.wait_for_picture("the credits", credits, timeout=5)
+        shot = game.wait_for_picture("the credits", credits, timeout=5, box=CREDITS_ABOVE_BUTTON)
         shot.save(os.path.join(shots, "4-credits.ppm"))
         game.touch_move(160, 120)
         game.mouse("mousedown", "1")

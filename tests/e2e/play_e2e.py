@@ -233,7 +233,8 @@ def main():
         # Closing the window during the level shows the credits; a tap ends the game.
         game.request_close()
         credits = Picture.from_file([os.path.join(assets, "bg/credits.bmp")])
-        shot = game.wait_for_picture("the credits", credits, timeout=5)
+        shot = game.wait_for_picture("the credits", credits, timeout=5,
+                                     box=e2e.CREDITS_ABOVE_BUTTON)
         shot.save(os.path.join(shots, f"{prefix}-6-credits.ppm"))
         game.tap((160, 120))
         status = game.wait_exit(timeout=10)

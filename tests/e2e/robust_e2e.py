@@ -109,7 +109,8 @@ def run_second_close(binary, assets, xserver, shots):
             game.find_window()
             game.wait_for_picture("the intro", intro, timeout=15)
             game.request_close()
-            game.wait_for_picture("the credits after a close", credits, timeout=5)
+            game.wait_for_picture("the credits after a close", credits, timeout=5,
+                                  box=e2e.CREDITS_ABOVE_BUTTON)
             game.request_close()
             status = game.wait_exit(timeout=10)
             if status != 0:
