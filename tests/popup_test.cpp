@@ -256,7 +256,7 @@ TEST_F(PopupTest, EachPopupPromptsForTheDeviceInHand) {
          {"Press B to continue.", "Press ENTER to continue.", "Click to continue.",
           "Tap to continue."}},
         {POPUP_PAUSE,
-         {"Use ARROWS and select with B", "Use the ARROW keys and ENTER", "Click a choice.",
+         {"Use ARROWS and select with B", "Use ARROW keys and ENTER", "Click a choice.",
           "Tap a choice."}},
     };
     for (const Case& c : cases) {

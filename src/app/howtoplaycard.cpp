@@ -62,7 +62,12 @@ void HowToPlayCard::Draw(SDL_Surface* screen, InputDevice device) const {
     }
     for (int line = 0; line < LINE_COUNT; ++line) {
         const char* text = Line(line, device);
-        drawText(screen, text, 160 - textWidth(text) / 2, lineY[line], Popup::RED, Popup::GREEN,
-                 Popup::BLUE);
+        const int x = 160 - textWidth(text) / 2;
+        if (line == CONTROLS_LINE) {
+            // The one line that changes with the device stands out in gold.
+            drawText(screen, text, x, lineY[line], 255, 217, 4);
+        } else {
+            drawText(screen, text, x, lineY[line], Popup::RED, Popup::GREEN, Popup::BLUE);
+        }
     }
 }

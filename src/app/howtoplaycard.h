@@ -11,9 +11,10 @@
 class HowToPlayCard {
   public:
     static constexpr int LINE_COUNT = 7;
+    static constexpr int CONTROLS_LINE = 5;
     // Drawn centred on x = 160, at these heights: the title, four lines on
     // the goal and the sale, the controls, and the way to go on.
-    static constexpr int lineY[LINE_COUNT] = {20, 75, 97, 119, 141, 163, 200};
+    static constexpr int lineY[LINE_COUNT] = {20, 68, 90, 112, 134, 156, 200};
 
     HowToPlayCard() = default;
     virtual ~HowToPlayCard();

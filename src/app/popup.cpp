@@ -34,7 +34,7 @@ const char* const prompts[POPUP__COUNT][INPUT_DEVICE_COUNT] = {
     /* LEVEL_COMPLETE */ {nullptr, "Press ENTER to continue.",     "Click to continue.", "Tap to continue."},
     /* LEVEL_FAILED   */ {nullptr, "Press ENTER to retry.",        "Click to retry.",    "Tap to retry."},
     /* GAME_COMPLETE  */ {nullptr, "Press ENTER to continue.",     "Click to continue.", "Tap to continue."},
-    /* PAUSE          */ {nullptr, "Use the ARROW keys and ENTER", "Click a choice.",    "Tap a choice."},
+    /* PAUSE          */ {nullptr, "Use ARROW keys and ENTER", "Click a choice.",    "Tap a choice."},
     /* CREDITS        */ {nullptr, nullptr,                        nullptr,              nullptr},
 };
 const char* const creditsButtonPaths[INPUT_DEVICE_COUNT] = {
