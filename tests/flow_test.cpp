@@ -877,6 +877,73 @@ TEST_F(DesktopTest, TheScaledWindowIsThePictureEnlarged) {
     EXPECT_TRUE(shell.GetView().Identity());
 }
 
+// F11 (or Alt+Enter) takes a scaled window fullscreen and back: the game's
+// picture stays the one surface everything draws into, the window shows it
+// enlarged where the view says, and taps follow the new view.
+TEST_F(DesktopTest, F11SwitchesFullscreenAndBack) {
+    StartScaled(2);
+    SDL_Surface* game = shell.GetScreen();
+    SDL_Event f11 = {};
+    f11.type = SDL_KEYDOWN;
+    f11.key.keysym.sym = SDLK_F11;
+    SDL_Event altEnter = f11;
+    altEnter.key.keysym.sym = SDLK_RETURN;
+    altEnter.key.keysym.mod = KMOD_LALT;
+    for (const SDL_Event& toggle : {f11, altEnter}) {
+        Pushed({toggle});
+        ASSERT_EQ(shell.GetScreen(), game);
+        SDL_Surface* window = shell.GetWindowSurface();
+        ASSERT_NE(window, game);
+        EXPECT_TRUE(window->flags & SDL_FULLSCREEN);
+        EXPECT_EQ(shell.GetScreenState(), SCREEN_INTRO);  // Alt+Enter chose nothing
+        const View view = shell.GetView();
+        Frame();
+        int wrong = 0;
+        for (int y = 0; y < 240 * view.factor; y += 7) {
+            const Uint16* row = reinterpret_cast<const Uint16*>(
+                static_cast<const Uint8*>(window->pixels) + (view.offsetY + y) * window->pitch);
+            const Uint16* source = reinterpret_cast<const Uint16*>(
+                static_cast<const Uint8*>(game->pixels) + (y / view.factor) * game->pitch);
+            for (int x = 0; x < 320 * view.factor; x += 5) {
+                wrong += row[view.offsetX + x] != source[x / view.factor];
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+
+        Pushed({toggle});
+        window = shell.GetWindowSurface();
+        EXPECT_FALSE(window->flags & SDL_FULLSCREEN);
+        EXPECT_EQ(window->w, 640);
+        EXPECT_EQ(window->h, 480);
+        EXPECT_EQ(shell.GetScreen(), game);
+    }
+    // Play's box is x 26..99, y 109..132: (30, 112) on the game is (60..61, 224..225).
+    Pushed({Motion(61, 225), Mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 61, 225),
+            Mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 61, 225)});
+    EXPECT_EQ(shell.GetScreenState(), SCREEN_PLAYING);
+}
+
+// The plain window is the picture everything draws into: it can only be
+// switched by SDL in place, and where SDL cannot, nothing changes but a line
+// on stderr.
+TEST_F(DesktopTest, F11OnThePlainWindowKeepsItsPicture) {
+    Start();
+    SDL_Surface* game = shell.GetScreen();
+    SDL_Event f11 = {};
+    f11.type = SDL_KEYDOWN;
+    f11.key.keysym.sym = SDLK_F11;
+    testing::internal::CaptureStderr();
+    Pushed({f11});
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(shell.GetScreen(), game);
+    EXPECT_EQ(shell.GetWindowSurface(), game);
+    if (!(game->flags & SDL_FULLSCREEN)) {
+        EXPECT_NE(err.find("can't go fullscreen"), std::string::npos) << err;
+    }
+    Frame(GAMEKEY_SELECT);
+    EXPECT_EQ(shell.GetScreenState(), SCREEN_PLAYING);
+}
+
 TEST_F(DesktopTest, TapsAtScaledPositionsChooseWhatIsUnderThem) {
     StartScaled(3);
     // Play's box is x 26..99, y 109..132: (30, 112) on the game is (90..92, 336..338).
