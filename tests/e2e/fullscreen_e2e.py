@@ -80,6 +80,60 @@ def small_screen(args, assets, shots):
         xserver.stop()
 
 
+def toggled(args, assets, shots):
+    """F11 takes a 2x window to the whole screen at 4x, and back."""
+    xserver = e2e.Xserver(f"{SCREEN[0]}x{SCREEN[1]}")
+    log_path = os.path.join(shots, "fullscreen-f11-output.txt")
+    e2e.GAME_LOG[0] = log_path
+    game = None
+    intro = e2e.intro_with(assets, "introbutton_play.bmp", 25, 110)
+
+    def shows_intro_at(factor, top):
+        # The classic SDL shows fullscreen in a window of its own over the
+        # screen; SDL2 makes the game's window screen-sized, and where it
+        # goes is a window manager's business (Xvfb has none): either must
+        # show the whole screen's worth at 4x.
+        def shows():
+            # What a window manager would do with a screen-sized window.
+            game.xdotool("windowmove", game.window, "0", "0")
+            shot = game.screenshot()
+            if shot is None or (shot.width, shot.height) != SCREEN:
+                return None
+            inner = shot.sample_down(factor, 0, top, 320, 240)
+            return shot if inner.mismatch(intro) <= 0.005 else None
+        return shows
+
+    try:
+        with open(log_path, "wb") as log:
+            game = FullscreenGame([os.path.abspath(args.game), "--scale", "2"],
+                                  os.path.dirname(assets), xserver, log)
+            game.find_window()
+            e2e.wait_for("the 2x window", lambda: "Geometry: 640x480" in game.xdotool(
+                "getwindowgeometry", game.window).stdout, timeout=20)
+            e2e.wait_for("the intro in the window", lambda: Picture(subprocess.run(
+                [e2e.IMAGEMAGICK["import"], "-window", game.window, "-depth", "8", "ppm:-"],
+                env=game.env, capture_output=True).stdout).sample_down(2).mismatch(intro) <= 0.005,
+                timeout=20)
+            game.mouse("key", "--window", game.window, "F11")
+            shot = e2e.wait_for("the intro fullscreen at 4x after F11",
+                                shows_intro_at(FACTOR, TOP), timeout=10)
+            shot.save(os.path.join(shots, "fullscreen-f11.ppm"))
+            print("F11: the 2x window went fullscreen at 4x", flush=True)
+            game.mouse("key", "--window", game.window, "F11")
+            e2e.wait_for("the 2x window again", lambda: "Geometry: 640x480" in game.xdotool(
+                "getwindowgeometry", game.window).stdout, timeout=10)
+            print("F11 again: back to the 2x window", flush=True)
+            game.request_close()
+            game.request_close()
+            status = game.wait_exit(timeout=10)
+            if status != 0:
+                fail(f"two closes ended the game with status {status}, not 0")
+    finally:
+        if game:
+            game.kill()
+        xserver.stop()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--game", required=True)
@@ -151,6 +205,7 @@ def main():
             game.kill()
         xserver.stop()
     small_screen(args, assets, shots)
+    toggled(args, assets, shots)
     print("e2e fullscreen: all checks passed")
 
 

@@ -86,7 +86,9 @@ def main():
 
                 # A new player's first Play: the card, with the keyboard's
                 # controls after a key; a key takes it away.
+                # One key a frame counts: each waits to be seen.
                 game.mouse("key", "--window", game.window, "Up")
+                game.wait_for_picture("Play highlighted again", intro, timeout=5)
                 game.mouse("key", "--window", game.window, "Return")
                 card = Picture.from_file([os.path.join(assets, "osd/popup.bmp")])
                 shot = game.wait_for_picture("the how-to-play card", card, timeout=10,
