@@ -1,6 +1,7 @@
 // Drives Input with random frames of random SDL events and stick readings and
 // holds it to a small model of the rules: what each event does, when the stick
-// fires, and the touch state the screens read.
+// fires, the touch state the screens read, and which device the player is
+// taken to be using.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -75,23 +76,50 @@ struct InputModel {
     Uint8 hat = SDL_HAT_CENTERED;
     AxisModel axisX;
     AxisModel axisY;
+    // The device in use: what moved or pressed last. A motion without a
+    // held button is a hovering mouse; a left press is the mouse only when
+    // the mouse was already in use as the frame began (and no finger was
+    // announced), else a finger.
+    InputDevice device = INPUT_DEVICE_PAD;
+    InputDevice deviceAtFrameStart = INPUT_DEVICE_PAD;
+    bool hover = false;
+    bool fingerAnnounced = false;
 
     void BeginFrame() {
         key = GAMEKEY_NONE;
         touchReleased = false;
+        deviceAtFrameStart = device;
+        hover = false;
     }
+
+    void NoteTouch() {
+        fingerAnnounced = true;
+        device = INPUT_DEVICE_TOUCH;
+    }
+
+    bool PointerMoved() const { return hover && device == INPUT_DEVICE_MOUSE; }
 
     InputAction Event(const SDL_Event& event) {
         switch (event.type) {
             case SDL_MOUSEMOTION:
+                if (!touchDown && !(event.motion.state & SDL_BUTTON(SDL_BUTTON_LEFT)) &&
+                    !fingerAnnounced) {
+                    hover = true;
+                    device = INPUT_DEVICE_MOUSE;
+                }
                 touchX = event.motion.x;
                 touchY = event.motion.y;
                 return INPUT_ACTION_NONE;
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.button == SDL_BUTTON_LEFT) {
                     touchDown = true;
+                    device = deviceAtFrameStart == INPUT_DEVICE_MOUSE && !fingerAnnounced
+                                 ? INPUT_DEVICE_MOUSE
+                                 : INPUT_DEVICE_TOUCH;
+                    fingerAnnounced = false;
                 } else if (event.button.button == SDL_BUTTON_RIGHT) {
                     key = GAMEKEY_MENU;
+                    device = INPUT_DEVICE_MOUSE;
                 }
                 return INPUT_ACTION_NONE;
             case SDL_MOUSEBUTTONUP:
@@ -101,6 +129,7 @@ struct InputModel {
                 }
                 return INPUT_ACTION_NONE;
             case SDL_JOYBUTTONDOWN:
+                device = INPUT_DEVICE_PAD;
                 switch (event.jbutton.button) {
                     case 1:
                     case 6:
@@ -123,6 +152,9 @@ struct InputModel {
                 // Each direction fires when it joins the hat's position.
                 const Uint8 before = hat;
                 hat = event.jhat.value;
+                if (hat & ~before) {
+                    device = INPUT_DEVICE_PAD;
+                }
                 const GameKey order[] = {GAMEKEY_LEFT, GAMEKEY_RIGHT, GAMEKEY_UP, GAMEKEY_DOWN};
                 const Uint8 bits[] = {SDL_HAT_LEFT, SDL_HAT_RIGHT, SDL_HAT_UP, SDL_HAT_DOWN};
                 for (int i = 0; i < 4; ++i) {
@@ -137,8 +169,9 @@ struct InputModel {
                 int mod = 0;
                 std::memcpy(&sym, &event.key.keysym.sym, sizeof sym);
                 std::memcpy(&mod, &event.key.keysym.mod, sizeof mod);
+                device = INPUT_DEVICE_KEYBOARD;
                 if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
-                    return INPUT_ACTION_NONE;
+                    return INPUT_ACTION_FULLSCREEN;
                 }
                 switch (sym) {
                     case SDLK_UP:
@@ -175,6 +208,8 @@ struct InputModel {
                     case SDLK_MINUS:
                     case SDLK_KP_MINUS:
                         return INPUT_ACTION_VOLUME_DOWN;
+                    case SDLK_F11:
+                        return INPUT_ACTION_FULLSCREEN;
                     default:
                         return INPUT_ACTION_NONE;
                 }
@@ -196,9 +231,11 @@ struct InputModel {
         const GameKey fromY = axisY.Read(y, GAMEKEY_UP, GAMEKEY_DOWN);
         if (fromX != GAMEKEY_NONE) {
             key = fromX;
+            device = INPUT_DEVICE_PAD;
         }
         if (fromY != GAMEKEY_NONE) {
             key = fromY;
+            device = INPUT_DEVICE_PAD;
         }
     }
 };
@@ -255,7 +292,14 @@ SDL_Event RandomEvent(FuzzedDataProvider& provider) {
 constexpr GameKey screenKeys[] = {GAMEKEY_NONE,  GAMEKEY_UP,   GAMEKEY_DOWN,  GAMEKEY_LEFT,
                                   GAMEKEY_RIGHT, GAMEKEY_MENU, GAMEKEY_SELECT};
 
-enum Step { STEP_FRAME, STEP_EVENT, STEP_AXES, STEP_SET_KEY, STEP__LAST = STEP_SET_KEY };
+enum Step {
+    STEP_FRAME,
+    STEP_EVENT,
+    STEP_AXES,
+    STEP_SET_KEY,
+    STEP_NOTE_TOUCH,
+    STEP__LAST = STEP_NOTE_TOUCH
+};
 
 }  // namespace
 
@@ -301,6 +345,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 model.key = key;
                 break;
             }
+            case STEP_NOTE_TOUCH:
+                pInput->NoteTouch();
+                model.NoteTouch();
+                break;
         }
 
         Check(IsGameKey(pInput->Key()), "a key outside the GameKey values", step);
@@ -313,6 +361,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "the touch position is not the last motion's", step);
         Check(pInput->TouchX() == model.touchX && pInput->TouchY() == model.touchY,
               "the touch position differs", step);
+        Check(pInput->Device() == model.device, "the device in use differs", step);
+        Check(pInput->PointerMoved() == model.PointerMoved(), "the pointer's move differs", step);
     }
     delete pInput;
     return 0;
