@@ -4,7 +4,6 @@ screen shows the game at 4x, centred between black borders, and a click on a
 border does nothing. On a screen smaller than the game it plays in a window
 instead, saying so once.
 """
-import argparse
 import os
 import signal
 import subprocess
@@ -135,14 +134,7 @@ def toggled(args, assets, shots):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--game", required=True)
-    parser.add_argument("--assets", required=True)
-    args = parser.parse_args()
-    e2e.check_imagemagick()
-    assets = os.path.abspath(args.assets)
-    shots = os.path.join(os.path.dirname(assets), "e2e-shots")
-    os.makedirs(shots, exist_ok=True)
+    args, _, assets, shots = e2e.arguments()
     xserver = e2e.Xserver(f"{SCREEN[0]}x{SCREEN[1]}")
     log_path = os.path.join(shots, "fullscreen-output.txt")
     e2e.GAME_LOG[0] = log_path

@@ -42,6 +42,21 @@ def check_imagemagick():
             fail(f"{path} is not ImageMagick's {tool}")
 
 
+def arguments():
+    """The window tests' command line (--game, --assets), ImageMagick checked,
+    and the folder the screenshots are kept in: (args, game, assets, shots),
+    the paths absolute."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--assets", required=True)
+    args = parser.parse_args()
+    check_imagemagick()
+    assets = os.path.abspath(args.assets)
+    shots = os.path.join(os.path.dirname(assets), "e2e-shots")
+    os.makedirs(shots, exist_ok=True)
+    return args, os.path.abspath(args.game), assets, shots
+
+
 def wait_for(what, predicate, timeout, interval=0.05):
     end = time.monotonic() + timeout
     while time.monotonic() < end:

@@ -8,7 +8,6 @@ seconds take it away again. A new player's first Play then shows the
 how-to-play card, whose controls follow the device: a key on it takes it
 away and starts the shift.
 """
-import argparse
 import os
 import sys
 import time
@@ -38,14 +37,7 @@ def pointer_shown(game, pointer, at):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--game", required=True)
-    parser.add_argument("--assets", required=True)
-    args = parser.parse_args()
-    e2e.check_imagemagick()
-    assets = os.path.abspath(args.assets)
-    shots = os.path.join(os.path.dirname(assets), "e2e-shots")
-    os.makedirs(shots, exist_ok=True)
+    args, _, assets, shots = e2e.arguments()
     pointer = Picture.from_file([os.path.join(assets, "osd/pointer.bmp")])
     intro = e2e.intro_with(assets, "introbutton_play.bmp", 25, 110)
     xserver = e2e.Xserver()

@@ -3,7 +3,6 @@
 between runs, in XDG folders of the test's own, and survives a garbage
 progress file.
 """
-import argparse
 import os
 import shutil
 import struct
@@ -98,15 +97,7 @@ def run_volume(binary, workdir, xserver, home, shots, volume):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--game", required=True)
-    parser.add_argument("--assets", required=True)
-    args = parser.parse_args()
-    e2e.check_imagemagick()
-    binary = os.path.abspath(args.game)
-    assets = os.path.abspath(args.assets)
-    shots = os.path.join(os.path.dirname(assets), "e2e-shots")
-    os.makedirs(shots, exist_ok=True)
+    args, binary, assets, shots = e2e.arguments()
     xserver = e2e.Xserver()
     try:
         with tempfile.TemporaryDirectory(prefix="dusklick-e2e-") as work, \

@@ -3,7 +3,6 @@
 signals end it promptly and cleanly, a standard output nobody reads any more
 does not kill it, and a start-up that cannot succeed says why on stderr.
 """
-import argparse
 import os
 import signal
 import subprocess
@@ -234,15 +233,7 @@ def run_show_controls(binary, xserver, shots):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--game", required=True)
-    parser.add_argument("--assets", required=True)
-    args = parser.parse_args()
-    e2e.check_imagemagick()
-    binary = os.path.abspath(args.game)
-    assets = os.path.abspath(args.assets)
-    shots = os.path.join(os.path.dirname(assets), "e2e-shots")
-    os.makedirs(shots, exist_ok=True)
+    args, binary, assets, shots = e2e.arguments()
     xserver = e2e.Xserver()
     try:
         run_signals(binary, assets, xserver, shots)
