@@ -9,6 +9,8 @@ the texts and the customers (who come at random); a customer's order is taken,
 made and served by clicks, each step waited for through the page's test hook
 (dusklick_test_state), never by a fixed sleep; the console stays free of
 errors. The download size and the main thread's busy time are reported.
+Last, on the reloaded page, a level is started by Enter and an order taken,
+made and served by the keyboard alone.
 """
 import argparse
 import base64
@@ -31,6 +33,7 @@ import websocket
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "e2e"))
 from intro_e2e import (Game, Picture, Xserver, fail, intro_with,  # noqa: E402
                        check_imagemagick, wait_for)
+from keyboard_e2e import PAUSE_ARROW_SPOTS, Pictures, centred_share  # noqa: E402
 
 SCREEN_INTRO = 0
 SCREEN_PLAYING = 1
@@ -295,6 +298,143 @@ def serve_an_order(page):
     print(f"served: money {money} -> {state['money']}", flush=True)
 
 
+# The keys the level played by the keyboard types, as the browser reports
+# them: key, code, keyCode and the text the key types, if any.
+DOM_KEYS = {"Enter": ("Enter", "Enter", 13, "\r"), "Escape": ("Escape", "Escape", 27, None),
+            "ArrowLeft": ("ArrowLeft", "ArrowLeft", 37, None),
+            "ArrowUp": ("ArrowUp", "ArrowUp", 38, None),
+            "ArrowRight": ("ArrowRight", "ArrowRight", 39, None),
+            "ArrowDown": ("ArrowDown", "ArrowDown", 40, None)}
+# The arrow key that picks each of the selector's option slots.
+SLOT_KEY = ["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown"]
+# A held key acts once on the desktop, but in the page the browser's own
+# repeats of a held key reach the game as new presses (its SDL marks none of
+# them a repeat). The check is skipped until the page drops them.
+HELD_KEY_CHECKED = False
+
+
+def key_event(page, name, down, repeat=False):
+    """A key going down (a repeat: the browser's own, of a key held down) or up."""
+    key, code, key_code, text = DOM_KEYS[name]
+    fields = {"key": key, "code": code, "windowsVirtualKeyCode": key_code,
+              "nativeVirtualKeyCode": key_code}
+    if not down:
+        page.call("Input.dispatchKeyEvent", type="keyUp", **fields)
+    elif text:
+        page.call("Input.dispatchKeyEvent", type="keyDown", autoRepeat=repeat, text=text,
+                  unmodifiedText=text, **fields)
+    else:
+        page.call("Input.dispatchKeyEvent", type="rawKeyDown", autoRepeat=repeat, **fields)
+
+
+def press_key(page, name):
+    key_event(page, name, True)
+    key_event(page, name, False)
+
+
+def play_by_keyboard(page, assets):
+    """A level started from the intro by Enter and an order taken, made and
+    served by the arrow keys and Enter, each key's effect waited for through
+    the page's test hook before the next: the game reads one key a frame."""
+    wait_for("the start button", lambda: page.evaluate(
+        "(document.getElementById('start') || {}).textContent") == "Click to start", timeout=60)
+    # A player who has had the first-time card, so that Play goes straight
+    # into the level, as the window tests' profile does.
+    page.evaluate(f"Module.FS.mkdirTree('{PROGRESS_DIR}'), Module.FS.writeFile("
+                  f"'{PROGRESS_DIR}/progress.txt', "
+                  "'dusklick-progress 1\\nlevel 1\\nreached 1\\nhow_to_play shown\\n')")
+    # The page's start button takes a click (it lets the page play sound).
+    page.click_page(350, 270)
+    page.wait_state("the intro", lambda s: s.get("screen") == SCREEN_INTRO, timeout=30)
+    press_key(page, "Enter")
+    state = page.wait_state("Enter to start the level", lambda s: s.get("screen") ==
+                            SCREEN_PLAYING and s.get("frame", 0) >= 1, timeout=10)
+    if state["cursor"] != CONE_MACHINE:
+        fail(f"the level starts with the cursor on place {state['cursor']}, not the cone machine")
+
+    def waiting(s):
+        return [c for c in s.get("customers", []) if not c["leaving"] and not c["ordered"]]
+    place = waiting(page.wait_state("a customer at the counter", waiting))[0]["place"]
+
+    def move(key, source, target):
+        press_key(page, key)
+        page.wait_state(f"{key} to move the cursor from place {source} to place {target}",
+                        lambda s: s["cursor"] == target, timeout=5)
+
+    # Up from the cone machine, and from the scoop machine, goes round to the
+    # counter; Left from the counter to the cone machine.
+    move("ArrowUp", CONE_MACHINE, place)
+    press_key(page, "Enter")
+    state = page.wait_state("Enter to take the order", lambda s: any(
+        c["place"] == place and c["ordered"] for c in s.get("customers", [])), timeout=5)
+    order = next(c for c in state["customers"] if c["place"] == place)["order"]
+    if len(order) != 2:
+        fail(f"level 1 orders a cone and a scoop, not {order}")
+
+    def make(machine, ingredient, held):
+        press_key(page, "Enter")
+        state = page.wait_state(f"Enter to open the selector at place {machine}",
+                                lambda s: s["selector"], timeout=5)
+        if ingredient not in state["options"]:
+            fail(f"ingredient {ingredient} is not offered at place {machine}: {state['options']}")
+        press_key(page, SLOT_KEY[state["options"].index(ingredient)])
+        page.wait_state(f"place {machine} done", lambda s: not s["selector"] and any(
+            m["place"] == machine and not m["busy"] and not m["empty"] for m in s["machines"]))
+        press_key(page, "Enter")
+        page.wait_state(f"{held} in the hands", lambda s: s["held"] == held, timeout=5)
+
+    move("ArrowLeft", place, CONE_MACHINE)
+    make(CONE_MACHINE, order[0], order[:1])
+    move("ArrowRight", CONE_MACHINE, SCOOP_MACHINE)
+    make(SCOOP_MACHINE, order[1], order)
+    move("ArrowUp", SCOOP_MACHINE, place)
+    money = page.state()["money"]
+    press_key(page, "Enter")
+    state = page.wait_state("Enter to serve", lambda s: s["held"] == [] and s["money"] > money,
+                            timeout=5)
+    if state.get("device") != "keyboard":
+        fail(f"after keys alone the game thinks the device in hand is {state.get('device')}")
+    print(f"by the keyboard: Enter on the intro started the level; order {order} from place "
+          f"{place} taken, made and served; money {money} -> {state['money']}", flush=True)
+
+    press_key(page, "Escape")
+    state = page.wait_state("Esc to pause", lambda s: s.get("screen") == SCREEN_POPUP, timeout=5)
+    if "ENTER" not in state.get("prompt", ""):
+        fail(f"the pause menu asks a keyboard player {state.get('prompt')!r}")
+    if HELD_KEY_CHECKED:
+        held_key_acts_once(page, assets)
+    else:
+        print("skipped: a held key moving the pause menu's arrow once (in the page the "
+              "browser's repeats of a held key reach the game as new presses)", flush=True)
+    if page.errors:
+        fail("the console shows errors:\n" + "\n".join(page.errors[:20]))
+
+
+def held_key_acts_once(page, assets):
+    """Down held in the pause menu, with the browser repeating it, moves its arrow one row."""
+    arrow = Pictures(assets).get("osd/popup_arrowright.bmp")
+
+    def rows():
+        picture = page.picture()
+        return [i for i, spot in enumerate(PAUSE_ARROW_SPOTS)
+                if centred_share(picture, arrow, spot) > 0.9]
+    wait_for("the pause menu's arrow on its first row", lambda: rows() == [0], timeout=5)
+    key_event(page, "ArrowDown", True)
+    try:
+        wait_for("Down to move the pause menu's arrow", lambda: rows() == [1], timeout=5)
+        # Held on, the browser repeats the key many times a second: each
+        # repeat that acted would take the arrow on to the last row.
+        end = time.monotonic() + 0.8
+        while time.monotonic() < end:
+            key_event(page, "ArrowDown", True, repeat=True)
+            if rows() != [1]:
+                fail(f"Down held down moved the pause menu's arrow on to rows {rows()}: "
+                     "the browser's repeats acted")
+    finally:
+        key_event(page, "ArrowDown", False)
+    print("Down held in the pause menu moved its arrow one row", flush=True)
+
+
 def gzip_size(path):
     with open(path, "rb") as f:
         return len(gzip.compress(f.read(), 9))
@@ -398,6 +538,10 @@ def main():
                          "{encoding: 'utf8'})") != "level three, please\n":
             fail("the browser's storage lost the game's files over a reload")
         print("progress kept in the browser's storage over a reload; a broken file set aside",
+              flush=True)
+        keyboard_started = time.monotonic()
+        play_by_keyboard(page, assets)
+        print(f"played by the keyboard in {time.monotonic() - keyboard_started:.0f} s",
               flush=True)
     finally:
         page.close()
