@@ -628,4 +628,20 @@ TEST(InputDevices, TheDeviceInUseFollowsThePlayer) {
     input.HandleEvent(KeyDown(SDLK_RETURN));
     EXPECT_EQ(input.Device(), INPUT_DEVICE_KEYBOARD);
     EXPECT_FALSE(input.PointerMoved());
+
+    // A mouse left still is put down: a press after that is a finger's,
+    // one before it still the mouse's.
+    for (int idle : {Input::MOUSE_IDLE_FRAMES - 1, Input::MOUSE_IDLE_FRAMES}) {
+        input.BeginFrame();
+        input.HandleEvent(MouseMotion(30, 30));
+        for (int i = 0; i < idle; ++i) {
+            input.BeginFrame();
+        }
+        input.BeginFrame();
+        input.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN));
+        input.HandleEvent(MouseButton(SDL_MOUSEBUTTONUP));
+        EXPECT_EQ(input.Device(),
+                  idle < Input::MOUSE_IDLE_FRAMES ? INPUT_DEVICE_MOUSE : INPUT_DEVICE_TOUCH)
+            << idle;
+    }
 }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "graphics.h"
+#include "pointer.h"
+#include "popup.h"
 #include "soundplayer.h"
 #include "testsupport.h"
 
@@ -233,6 +235,71 @@ TEST_F(ShellTest, TheKeyboardPlaysTheIntroAndSetsTheVolume) {
     Push(event);
     Frame();
     EXPECT_EQ(shell.GetScreenState(), SCREEN_POPUP);
+    // The pause menu asks for keys, and keys choose in it; then the intro's
+    // Quit and the credits, all by keyboard.
+    EXPECT_STREQ(Popup::GetText(POPUP_TEXT_MESSAGE), "Use ARROW keys and ENTER");
+    for (SDLKey key : {SDLK_s, SDLK_DOWN, SDLK_SPACE, SDLK_DOWN, SDLK_z}) {
+        event.key.keysym.sym = key;
+        Push(event);
+        Frame();
+    }
+    EXPECT_EQ(shell.GetScreenState(), SCREEN_CREDITS);
+    EXPECT_FALSE(shell.QuitRequested());
+    event.key.keysym.sym = SDLK_ESCAPE;  // the menu button does nothing on the credits
+    Push(event);
+    Frame();
+    EXPECT_FALSE(shell.QuitRequested());
+    event.key.keysym.sym = SDLK_KP_ENTER;
+    Push(event);
+    Frame();
+    EXPECT_TRUE(shell.QuitRequested());
+}
+
+// A mouse player sees the pointer where the mouse is; any other device, or
+// a few idle seconds, take it away, and a finger never shows it.
+TEST_F(ShellTest, ThePointerFollowsTheMouseOnly) {
+    const Pointer& pointer = shell.GetPointer();
+    Frame();
+    EXPECT_FALSE(pointer.Visible());
+    PushMotion(100, 50);
+    Frame();
+    ASSERT_TRUE(pointer.Visible());
+    EXPECT_EQ(pointer.X(), 100);
+    EXPECT_EQ(pointer.Y(), 50);
+    // Drawn while the frame is shown, taken out afterwards.
+    EXPECT_FALSE(IsExactly(shell.GetScreen(), 100, 50, 0xf3ecd9));
+
+    SDL_Event key = {};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_F1;  // a key that does nothing still is the keyboard
+    Push(key);
+    Frame();
+    EXPECT_FALSE(pointer.Visible());
+
+    PushMotion(120, 60);
+    Frame();
+    EXPECT_TRUE(pointer.Visible());
+    PushButton(3);
+    Frame();
+    EXPECT_FALSE(pointer.Visible());
+
+    PushMotion(130, 60);
+    Frame();
+    ASSERT_TRUE(pointer.Visible());
+    for (int i = 1; i < Pointer::IDLE_FRAMES; ++i) {
+        Frame();
+    }
+    EXPECT_TRUE(pointer.Visible());
+    Frame();
+    EXPECT_FALSE(pointer.Visible());
+
+    // A finger: its motion comes with its press.
+    PushMotion(40, 40);
+    PushMouseButton(SDL_MOUSEBUTTONDOWN);
+    PushMouseButton(SDL_MOUSEBUTTONUP);
+    Frame();
+    EXPECT_FALSE(pointer.Visible());
+    EXPECT_EQ(shell.GetInput().Device(), INPUT_DEVICE_TOUCH);
 }
 
 TEST_F(ShellTest, WindowCloseShowsTheCreditsAndATouchEnds) {

@@ -1,5 +1,6 @@
 #include "input.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -271,6 +272,7 @@ void Input::HandleHat(Uint8 value) {
 
 void Input::BeginFrame() {
     deviceAtFrameStart = device;
+    framesSinceHover = hoverThisFrame ? 1 : std::min(framesSinceHover + 1, MOUSE_IDLE_FRAMES + 1);
     hoverThisFrame = false;
     key = GAMEKEY_NONE;
     touchReleased = false;
@@ -312,7 +314,8 @@ InputAction Input::HandleEvent(const SDL_Event& event) {
             if (event.button.button == SDL_BUTTON_LEFT) {
                 // The mouse already in use stays the mouse; otherwise a press
                 // is a finger's, whose motion, if any, came with it.
-                device = deviceAtFrameStart == INPUT_DEVICE_MOUSE && !touchNoted
+                device = deviceAtFrameStart == INPUT_DEVICE_MOUSE && !touchNoted &&
+                                 framesSinceHover <= MOUSE_IDLE_FRAMES
                              ? INPUT_DEVICE_MOUSE
                              : INPUT_DEVICE_TOUCH;
                 touchNoted = false;

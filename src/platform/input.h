@@ -121,6 +121,9 @@ class Input {
     static constexpr Sint16 AXIS_REARM = 18903;
     // How much one press of a volume button changes the volume.
     static constexpr int VOLUME_STEP = 20;
+    // A mouse left still this many frames (three seconds) is put down: a
+    // press after that is a finger's again.
+    static constexpr int MOUSE_IDLE_FRAMES = 75;
 
     Input();
     virtual ~Input();
@@ -151,7 +154,8 @@ class Input {
     // The device used last, this frame's events included. SDL reports a
     // touch screen as a mouse: a pointer that moves with no button held is a
     // mouse; a press is a finger's (whose motion, if any, came in the same
-    // frame) unless the mouse was already in use as the frame began.
+    // frame) unless the mouse was already in use as the frame began and had
+    // moved within MOUSE_IDLE_FRAMES.
     InputDevice Device() const { return device; }
     // The mouse moved with no button held this frame, and is still the
     // device in use at its end.
@@ -184,6 +188,8 @@ class Input {
     InputDevice device = INPUT_DEVICE_PAD;
     InputDevice deviceAtFrameStart = INPUT_DEVICE_PAD;
     bool hoverThisFrame = false;
+    // Frames since the mouse last hovered, as this frame began (capped).
+    int framesSinceHover = MOUSE_IDLE_FRAMES + 1;
     bool touchNoted = false;
 };
 

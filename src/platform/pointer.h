@@ -13,8 +13,9 @@
 class Pointer {
   public:
     static const char* const PATH;
-    // Three seconds at 25 frames a second without a move hide it.
-    static constexpr int IDLE_FRAMES = 75;
+    // Three seconds at 25 frames a second without a move hide it, as the
+    // mouse is then put down.
+    static constexpr int IDLE_FRAMES = Input::MOUSE_IDLE_FRAMES;
 
     Pointer() = default;
     virtual ~Pointer();

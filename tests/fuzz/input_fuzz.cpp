@@ -83,12 +83,15 @@ struct InputModel {
     InputDevice device = INPUT_DEVICE_PAD;
     InputDevice deviceAtFrameStart = INPUT_DEVICE_PAD;
     bool hover = false;
+    // A mouse left still MOUSE_IDLE_FRAMES frames is put down.
+    int framesSinceHover = 1000;
     bool fingerAnnounced = false;
 
     void BeginFrame() {
         key = GAMEKEY_NONE;
         touchReleased = false;
         deviceAtFrameStart = device;
+        framesSinceHover = hover ? 1 : framesSinceHover + 1;
         hover = false;
     }
 
@@ -113,7 +116,8 @@ struct InputModel {
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.button == SDL_BUTTON_LEFT) {
                     touchDown = true;
-                    device = deviceAtFrameStart == INPUT_DEVICE_MOUSE && !fingerAnnounced
+                    device = deviceAtFrameStart == INPUT_DEVICE_MOUSE && !fingerAnnounced &&
+                                     framesSinceHover <= Input::MOUSE_IDLE_FRAMES
                                  ? INPUT_DEVICE_MOUSE
                                  : INPUT_DEVICE_TOUCH;
                     fingerAnnounced = false;
