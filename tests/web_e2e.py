@@ -244,7 +244,8 @@ def native_pictures(binary, assets, shots):
         game.find_window()
         intro = game.wait_for_picture("the native intro", intro_with(
             assets, "introbutton_play.bmp", 25, 110), timeout=20)
-        game.tap(PLAY_TAP)
+        # By a key, so that no mouse pointer is drawn in the picture.
+        game.mouse("key", "--window", game.window, "Return")
         # The level's first picture, once its backdrop has replaced the intro
         # and two shots in a row agree on the shop floor.
         last = [None]
@@ -298,6 +299,41 @@ def serve_an_order(page):
     print(f"served: money {money} -> {state['money']}", flush=True)
 
 
+# Where a finger on the clock's plate pauses, and the pause menu's first row.
+CLOCK_PLATE_TAP = (158, 212)
+RETURN_TO_GAME_TAP = (130, 90)
+
+
+def touch_prompts(page):
+    """A finger on the clock pauses: the pause menu asks for taps, shows no
+    pointer, and a tap on its first row goes back to the level."""
+    page.touch(CLOCK_PLATE_TAP)
+    state = page.wait_state("a tap on the clock to pause",
+                            lambda s: s.get("screen") == SCREEN_POPUP, timeout=5)
+    if state.get("device") != "touch" or state.get("prompt") != "Tap a choice.":
+        fail(f"after a touch the pause menu thinks of {state.get('device')} and asks "
+             f"{state.get('prompt')!r}")
+    if state.get("pointer"):
+        fail("a finger's tap shows the mouse pointer")
+    page.touch(RETURN_TO_GAME_TAP)
+    page.wait_state("a tap on Return to Game", lambda s: s.get("screen") == SCREEN_PLAYING,
+                    timeout=5)
+    print("after a touch: the clock's tap paused, the menu said 'Tap a choice.', "
+          "its row was tapped", flush=True)
+
+
+def fullscreen_keys(page):
+    """F11 takes the page fullscreen and back, from the key itself."""
+    f11 = {"key": "F11", "code": "F11", "windowsVirtualKeyCode": 122,
+           "nativeVirtualKeyCode": 122}
+    for want in (True, False):
+        page.call("Input.dispatchKeyEvent", type="rawKeyDown", **f11)
+        page.call("Input.dispatchKeyEvent", type="keyUp", **f11)
+        wait_for(f"F11 to {'enter' if want else 'leave'} fullscreen", lambda: page.evaluate(
+            "document.fullscreenElement !== null") == want, timeout=5)
+    print("F11: the page went fullscreen and back", flush=True)
+
+
 # The keys the level played by the keyboard types, as the browser reports
 # them: key, code, keyCode and the text the key types, if any.
 DOM_KEYS = {"Enter": ("Enter", "Enter", 13, "\r"), "Escape": ("Escape", "Escape", 27, None),
@@ -310,7 +346,7 @@ SLOT_KEY = ["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown"]
 # A held key acts once on the desktop, but in the page the browser's own
 # repeats of a held key reach the game as new presses (its SDL marks none of
 # them a repeat). The check is skipped until the page drops them.
-HELD_KEY_CHECKED = False
+HELD_KEY_CHECKED = True
 
 
 def key_event(page, name, down, repeat=False):
@@ -343,8 +379,8 @@ def play_by_keyboard(page, assets):
     page.evaluate(f"Module.FS.mkdirTree('{PROGRESS_DIR}'), Module.FS.writeFile("
                   f"'{PROGRESS_DIR}/progress.txt', "
                   "'dusklick-progress 1\\nlevel 1\\nreached 1\\nhow_to_play shown\\n')")
-    # The page's start button takes a click (it lets the page play sound).
-    page.click_page(350, 270)
+    # The page starts by Enter as well as by a click (either lets it play sound).
+    press_key(page, "Enter")
     page.wait_state("the intro", lambda s: s.get("screen") == SCREEN_INTRO, timeout=30)
     press_key(page, "Enter")
     state = page.wait_state("Enter to start the level", lambda s: s.get("screen") ==
@@ -505,6 +541,7 @@ def main():
         if not [e for e in heard[freed[-1]:] if e["what"] == "music" and e["loop"]]:
             fail(f"the level's music does not play on and on: {heard}")
         serve_an_order(page)
+        touch_prompts(page)
         heard = page.evaluate("Module.audioLog")
         music_volume = [e for e in heard if e["what"] == "music"][-1]["volume"]
         effects = [e for e in heard if e["what"] == "effect"]
@@ -519,7 +556,10 @@ def main():
               f"{level_busy:.1%} in a level", flush=True)
         # Nobody else is served: the shift ends short of the goal, and the
         # tune of a lost level plays once.
-        page.wait_state("the level lost", lambda s: s.get("screen") == SCREEN_POPUP, timeout=420)
+        state = page.wait_state("the level lost", lambda s: s.get("screen") == SCREEN_POPUP,
+                                timeout=420)
+        if state.get("prompt") != "Tap to retry.":
+            fail(f"the lost level asks a finger {state.get('prompt')!r}")
         lost = [e for e in page.evaluate("Module.audioLog") if e["what"] == "music"][-1]
         if lost["loop"]:
             fail("the tune of a lost level plays on and on instead of once")
@@ -541,6 +581,7 @@ def main():
               flush=True)
         keyboard_started = time.monotonic()
         play_by_keyboard(page, assets)
+        fullscreen_keys(page)
         print(f"played by the keyboard in {time.monotonic() - keyboard_started:.0f} s",
               flush=True)
     finally:

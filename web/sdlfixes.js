@@ -23,6 +23,14 @@ mergeInto(LibraryManager.library, {
     };
   },
 
+  // Chromium and Safari number the main row's - and = keys 189 and 187,
+  // which the browser's SDL knows only by Firefox's numbers: without these
+  // the volume keys beside the digits would do nothing.
+  $dusklickKeyCodes__deps: ['$SDL'],
+  $dusklickKeyCodes__postset: 'SDL.keyCodes[189] = 45; SDL.keyCodes[187] = 61;',
+  $dusklickKeyCodes: {},
+
+  Mix_QuerySpec__deps: ['$dusklickKeyCodes'],
   Mix_QuerySpec: function(frequency, format, channels) {
     if (!SDL.audioContext) return 0;
     if (frequency) {{{ makeSetValue('frequency', '0', 'SDL.mixerFrequency', 'i32') }}};

@@ -104,12 +104,14 @@ std::string TestProbe::Json(const Shell* shell, PagePhase phase) {
         json += level(*player);
     }
     if (phase == PagePhase::PLAYING) {
-        // The device the game thinks is in hand, and what a popup asks of it.
+        // The device the game thinks is in hand, what a popup asks of it,
+        // and whether the first-time card is up.
         static const char* const devices[] = {"pad", "keyboard", "mouse", "touch"};
-        json += std::string(","device":"") + devices[shell->GetInput().Device()] + """;
-        json += std::string(","pointer":") + (shell->GetPointer().Visible() ? "true" : "false");
+        json += std::string(",\"device\":\"") + devices[shell->GetInput().Device()] + "\"";
+        json += std::string(",\"pointer\":") + (shell->GetPointer().Visible() ? "true" : "false");
+        json += std::string(",\"howToPlay\":") + (shell->HowToPlayUp() ? "true" : "false");
         if (shell->GetScreenState() == SCREEN_POPUP) {
-            json += std::string(","prompt":"") + Popup::GetText(POPUP_TEXT_MESSAGE) + """;
+            json += std::string(",\"prompt\":\"") + Popup::GetText(POPUP_TEXT_MESSAGE) + "\"";
         }
     }
     return json + "}";
