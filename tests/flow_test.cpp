@@ -284,6 +284,45 @@ TEST_F(FlowTest, CreditsAnswerOnlySelectAndTouches) {
     EXPECT_TRUE(shell.QuitRequested());
 }
 
+// A page cannot end: past the credits the game is back at the intro, Play
+// highlighted and its music on, and plays again.
+TEST_F(FlowTest, WhereTheGameCannotEndTheCreditsLeadBackToTheIntro) {
+    Start();
+    Frame(GAMEKEY_SELECT);
+    Frame(GAMEKEY_MENU);
+    Frame(GAMEKEY_DOWN);
+    Frame(GAMEKEY_DOWN);
+    Frame(GAMEKEY_SELECT);  // Exit Game
+    Frame(GAMEKEY_DOWN);
+    Frame(GAMEKEY_SELECT);  // Quit
+    ASSERT_EQ(shell.GetScreenState(), SCREEN_CREDITS);
+    Frame(GAMEKEY_SELECT);
+    ASSERT_TRUE(shell.QuitRequested());
+    Mix_HaltMusic();
+    shell.ReturnToIntro();
+    EXPECT_FALSE(shell.QuitRequested());
+    EXPECT_EQ(shell.GetScreenState(), SCREEN_INTRO);
+    EXPECT_EQ(shell.GetIntroChoice(), INTRO_CHOICE_PLAY);
+    EXPECT_TRUE(Mix_PlayingMusic());
+    Frame(GAMEKEY_SELECT);
+    EXPECT_EQ(shell.GetScreenState(), SCREEN_PLAYING);
+}
+
+// A host's word that the player left pauses a running level and nothing else.
+TEST_F(FlowTest, APageHiddenPausesARunningLevelOnly) {
+    Start();
+    shell.PauseForAbsence();
+    Frame();
+    EXPECT_EQ(shell.GetScreenState(), SCREEN_INTRO);
+    Frame(GAMEKEY_SELECT);
+    const int frames = scene::GetFrameCounter();
+    shell.PauseForAbsence();
+    Frame();
+    EXPECT_EQ(shell.GetScreenState(), SCREEN_POPUP);
+    EXPECT_EQ(shell.GetPopup()->GetKind(), POPUP_PAUSE);
+    EXPECT_EQ(scene::GetFrameCounter(), frames);
+}
+
 TEST_F(FlowTest, ClosingTheWindowDuringALevelShowsTheCredits) {
     Start();
     Frame(GAMEKEY_SELECT);

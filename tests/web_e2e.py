@@ -38,6 +38,7 @@ from keyboard_e2e import PAUSE_ARROW_SPOTS, Pictures, centred_share  # noqa: E40
 SCREEN_INTRO = 0
 SCREEN_PLAYING = 1
 SCREEN_POPUP = 3
+SCREEN_CREDITS = 4
 CONE_MACHINE = 10
 SCOOP_MACHINE = 5
 # Where a tap selects each place, and the selector's arrows by option slot.
@@ -322,6 +323,63 @@ def touch_prompts(page):
           "its row was tapped", flush=True)
 
 
+def set_hidden(page, hidden):
+    """The page hidden or shown, as a switch of tabs does it (headless
+    Chromium never hides a page by itself)."""
+    state = "hidden" if hidden else "visible"
+    page.evaluate("(() => {"
+                  f"Object.defineProperty(document, 'hidden', {{value: {str(hidden).lower()}, "
+                  "configurable: true});"
+                  f"Object.defineProperty(document, 'visibilityState', {{value: '{state}', "
+                  "configurable: true});"
+                  "document.dispatchEvent(new Event('visibilitychange')); })()")
+
+
+def hidden_tab(page):
+    """A page hidden during a level: the pause menu and no sound, both still so
+    when it is shown again; a tap on Return to Game brings back both."""
+    if page.evaluate("Module.soundState()") != "running":
+        fail(f"the sound is {page.evaluate('Module.soundState()')} before the page is hidden")
+    set_hidden(page, True)
+    page.wait_state("the pause menu in a hidden page", lambda s: s.get("screen") == SCREEN_POPUP,
+                    timeout=5)
+    wait_for("the sound held", lambda: page.evaluate("Module.soundState()") == "suspended",
+             timeout=5)
+    set_hidden(page, False)
+    time.sleep(0.3)
+    if page.state().get("screen") != SCREEN_POPUP or \
+            page.evaluate("Module.soundState()") != "suspended":
+        fail("showing the page again resumed the level or the sound without the player")
+    page.touch(RETURN_TO_GAME_TAP)
+    page.wait_state("a tap on Return to Game", lambda s: s.get("screen") == SCREEN_PLAYING,
+                    timeout=5)
+    wait_for("the sound back", lambda: page.evaluate("Module.soundState()") == "running",
+             timeout=5)
+    print("hidden page: the level paused and the sound held until the player's tap", flush=True)
+
+
+def quit_back_to_intro(page):
+    """From the pause menu: Exit Game, Quit, the credits, and the intro again.
+    One key a frame counts, so each waits a few frames."""
+    for key in ("ArrowDown", "ArrowDown", "Enter"):  # the last row, whichever was on
+        press_key(page, key)
+        time.sleep(0.15)
+    page.wait_state("Exit Game", lambda s: s.get("screen") == SCREEN_INTRO, timeout=5)
+    press_key(page, "ArrowDown")
+    time.sleep(0.15)
+    press_key(page, "Enter")
+    page.wait_state("the credits", lambda s: s.get("screen") == SCREEN_CREDITS, timeout=5)
+    press_key(page, "Enter")
+    state = page.wait_state("the intro after the credits",
+                            lambda s: s.get("screen") == SCREEN_INTRO, timeout=5)
+    if state.get("phase") != "playing" or not page.evaluate(
+            "document.getElementById('start').hidden"):
+        fail(f"after the credits the page is {state} with its overlay up")
+    press_key(page, "Enter")
+    page.wait_state("Play again", lambda s: s.get("screen") == SCREEN_PLAYING, timeout=5)
+    print("Quit: the credits led back to the intro, and Play plays again", flush=True)
+
+
 def fullscreen_keys(page):
     """F11 takes the page fullscreen and back, from the key itself."""
     f11 = {"key": "F11", "code": "F11", "windowsVirtualKeyCode": 122,
@@ -343,10 +401,6 @@ DOM_KEYS = {"Enter": ("Enter", "Enter", 13, "\r"), "Escape": ("Escape", "Escape"
             "ArrowDown": ("ArrowDown", "ArrowDown", 40, None)}
 # The arrow key that picks each of the selector's option slots.
 SLOT_KEY = ["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown"]
-# A held key acts once on the desktop, but in the page the browser's own
-# repeats of a held key reach the game as new presses (its SDL marks none of
-# them a repeat). The check is skipped until the page drops them.
-HELD_KEY_CHECKED = True
 
 
 def key_event(page, name, down, repeat=False):
@@ -437,11 +491,8 @@ def play_by_keyboard(page, assets):
     state = page.wait_state("Esc to pause", lambda s: s.get("screen") == SCREEN_POPUP, timeout=5)
     if "ENTER" not in state.get("prompt", ""):
         fail(f"the pause menu asks a keyboard player {state.get('prompt')!r}")
-    if HELD_KEY_CHECKED:
-        held_key_acts_once(page, assets)
-    else:
-        print("skipped: a held key moving the pause menu's arrow once (in the page the "
-              "browser's repeats of a held key reach the game as new presses)", flush=True)
+    # The browser repeats a held key as new presses; the page drops them.
+    held_key_acts_once(page, assets)
     if page.errors:
         fail("the console shows errors:\n" + "\n".join(page.errors[:20]))
 
@@ -529,7 +580,7 @@ def main():
         if not music or not music[-1]["loop"]:
             fail(f"the intro's music does not play on and on: {heard}")
 
-        page.tap(PLAY_TAP)
+        page.touch(PLAY_TAP)  # a finger: no pointer in the picture compared
         page.wait_state("the level", lambda s: s.get("screen") == SCREEN_PLAYING and
                         s.get("frame", 0) >= 1)
         compare("level", page.picture(), native_level, shots, LEVEL_TEXTS, LEVEL_TEXT_LIMIT,
@@ -542,6 +593,7 @@ def main():
             fail(f"the level's music does not play on and on: {heard}")
         serve_an_order(page)
         touch_prompts(page)
+        hidden_tab(page)
         heard = page.evaluate("Module.audioLog")
         music_volume = [e for e in heard if e["what"] == "music"][-1]["volume"]
         effects = [e for e in heard if e["what"] == "effect"]
@@ -582,6 +634,7 @@ def main():
         keyboard_started = time.monotonic()
         play_by_keyboard(page, assets)
         fullscreen_keys(page)
+        quit_back_to_intro(page)
         print(f"played by the keyboard in {time.monotonic() - keyboard_started:.0f} s",
               flush=True)
     finally:

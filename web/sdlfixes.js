@@ -30,7 +30,16 @@ mergeInto(LibraryManager.library, {
   $dusklickKeyCodes__postset: 'SDL.keyCodes[189] = 45; SDL.keyCodes[187] = 61;',
   $dusklickKeyCodes: {},
 
-  Mix_QuerySpec__deps: ['$dusklickKeyCodes'],
+  // For the page: all sound held while the page is hidden and let go on the
+  // player's return, and how it stands ('running', 'suspended').
+  $dusklickPageSound__deps: ['$SDL'],
+  $dusklickPageSound__postset:
+      "Module['suspendSound'] = function() { if (SDL.audioContext) SDL.audioContext.suspend(); };" +
+      "Module['resumeSound'] = function() { if (SDL.audioContext) SDL.audioContext.resume(); };" +
+      "Module['soundState'] = function() { return SDL.audioContext ? SDL.audioContext.state : 'none'; };",
+  $dusklickPageSound: {},
+
+  Mix_QuerySpec__deps: ['$dusklickKeyCodes', '$dusklickPageSound'],
   Mix_QuerySpec: function(frequency, format, channels) {
     if (!SDL.audioContext) return 0;
     if (frequency) {{{ makeSetValue('frequency', '0', 'SDL.mixerFrequency', 'i32') }}};

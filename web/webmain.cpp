@@ -59,8 +59,14 @@ void callback() {
             }
             shell->StepFrame();
             shell->EndFrame();
+            // A page has no process to end: the credits lead back to the
+            // intro, with what was saved written out to the browser's storage.
             if (shell->QuitRequested()) {
-                end(0);
+                shell->ReturnToIntro();
+                EM_ASM({
+                    if (Module.keep)
+                        Module.keep();
+                });
             }
             return;
         case PagePhase::ENDED:
@@ -76,6 +82,14 @@ void callback() {
 extern "C" EMSCRIPTEN_KEEPALIVE void dusklick_note_touch() {
     if (shell && phase == PagePhase::PLAYING) {
         shell->NoteTouch();
+    }
+}
+
+// The page calls this when it is hidden (another tab, a phone's home
+// screen): a running level waits in its pause menu.
+extern "C" EMSCRIPTEN_KEEPALIVE void dusklick_page_hidden() {
+    if (shell && phase == PagePhase::PLAYING) {
+        shell->PauseForAbsence();
     }
 }
 

@@ -110,6 +110,12 @@ void LevelFlow::ShowCredits() {
     pPopup->ClearTexts();
 }
 
+void LevelFlow::ReturnToIntro() {
+    quitRequested = false;
+    screenState = SCREEN_INTRO;
+    pSoundplayer->PlayMusic(MUSIC_INTRO, -1);
+}
+
 void LevelFlow::PauseOnFocusLost() {
     if (screenState == SCREEN_PLAYING) {
         OpenPauseMenu();

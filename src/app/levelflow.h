@@ -76,6 +76,9 @@ class LevelFlow {
     static bool OnClockPlate(int x, int y);
     // The game ends at the end of this frame, progress saved as it ends.
     void RequestQuit() { quitRequested = true; }
+    // Where the game cannot end (a web page), the end of the credits leads
+    // back to the intro and its music instead.
+    void ReturnToIntro();
     // The how-to-play card is up over the level.
     bool HowToPlayUp() const { return card.Up(); }
     Gameengine* GetGameengine() const { return pGameengine; }

@@ -194,6 +194,12 @@ void Shell::FeedEvent(const SDL_Event& event) {
     }
 }
 
+void Shell::ReturnToIntro() {
+    SaveChanges();
+    flow.ReturnToIntro();
+    intro.Begin(window.Screen(), pSoundplayer);
+}
+
 void Shell::ChangeVolume(int step) {
     pSoundplayer->ChangeVolume(step);
     settings.SetVolume(pSoundplayer->GetVolume());

@@ -120,6 +120,12 @@ class Shell {
     ScreenState GetScreenState() const { return flow.Screen(); }
     int GetIntroChoice() const { return intro.Choice(); }
     bool QuitRequested() const { return flow.QuitRequested(); }
+    // For a host that cannot end (a web page): once QuitRequested, the game
+    // saves and goes back to the intro, Play highlighted, as a new start.
+    void ReturnToIntro();
+    // A host's own word that the player left (a hidden page): a running
+    // level pauses, as when a desktop window loses the focus.
+    void PauseForAbsence() { flow.PauseOnFocusLost(); }
     const Input& GetInput() const { return input; }
     const Pointer& GetPointer() const { return pointer; }
     bool HowToPlayUp() const { return flow.HowToPlayUp(); }
