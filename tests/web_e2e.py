@@ -31,7 +31,7 @@ import urllib.request
 import websocket
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "e2e"))
-from intro_e2e import (Game, Picture, Xserver, fail, intro_with,  # noqa: E402
+from intro_e2e import (IMAGEMAGICK, Game, Picture, Xserver, fail, intro_with,  # noqa: E402
                        check_imagemagick, wait_for)
 from keyboard_e2e import PAUSE_ARROW_SPOTS, Pictures, centred_share  # noqa: E402
 
@@ -39,6 +39,9 @@ SCREEN_INTRO = 0
 SCREEN_PLAYING = 1
 SCREEN_POPUP = 3
 SCREEN_CREDITS = 4
+# The tab emulates a touch screen (its touches are dispatched), so the page
+# asks for a tap; crisp_on_every_screen tries a desktop's "Click to start".
+START_LABEL = "Tap to start"
 CONE_MACHINE = 10
 SCOOP_MACHINE = 5
 # Where a tap selects each place, and the selector's arrows by option slot.
@@ -380,6 +383,72 @@ def quit_back_to_intro(page):
     print("Quit: the credits led back to the intro, and Play plays again", flush=True)
 
 
+# Screens the page is tried on: CSS size, device pixel ratio, whether it is a
+# phone (a touch screen), and whether the page is loaded afresh on it; the
+# 2.625 phone is then turned on its side with the game running.
+SCREENS = [(700, 540, 1, False, True), (700, 540, 2, False, True),
+           (412, 915, 2.625, True, True), (915, 412, 2.625, True, False)]
+
+
+def screen_shot(page):
+    """What the screen shows, in device pixels."""
+    png = base64.b64decode(page.call("Page.captureScreenshot", format="png")["data"])
+    out = subprocess.run([IMAGEMAGICK["convert"], "png:-", "-depth", "8", "ppm:-"], input=png,
+                         check=True, capture_output=True).stdout
+    return Picture(out)
+
+
+def crisp_on_every_screen(page, native_intro, shots):
+    """On each screen the intro shows at the largest whole number of device
+    pixels per game pixel that fits, every game pixel the same square of
+    device pixels (the screen shot matches the native intro enlarged by that
+    factor); a phone says "Tap to start". Each is loaded afresh."""
+    seen = []
+    for width, height, ratio, phone, fresh in SCREENS:
+        what = f"{width} x {height} at {ratio}"
+        page.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                  deviceScaleFactor=ratio, mobile=phone)
+        if fresh:
+            page.call("Emulation.setTouchEmulationEnabled", enabled=phone, maxTouchPoints=5)
+            page.call("Page.reload")
+            want = "Tap to start" if phone else "Click to start"
+            wait_for(f"{want!r} on {what}", lambda: page.evaluate(
+                "(document.getElementById('start') || {}).textContent") == want, timeout=60)
+            press_key(page, "Enter")
+            page.wait_state(f"the intro on {what}", lambda s: s.get("screen") == SCREEN_INTRO,
+                            timeout=30)
+        else:
+            what += ", turned"
+        time.sleep(0.3)
+        left, top, shown, bar_hidden = page.evaluate(
+            "(() => { const r = Module.canvas.getBoundingClientRect();"
+            " return [r.left, r.top, r.width, document.getElementById('bar').hidden]; })()")
+        factor = round(shown * ratio / 320)
+        best = max(1, min(round(width * ratio) // 320, round(height * ratio) // 240))
+        if factor != best:
+            fail(f"on {what} a game pixel is {factor} device pixels, but {best} fit")
+        shot = screen_shot(page)
+        x0, y0 = round(left * ratio), round(top * ratio)
+        region = Picture.__new__(Picture)
+        region.width, region.height = 320 * factor, 240 * factor
+        rows = []
+        for y in range(y0, y0 + region.height):
+            start = (y * shot.width + x0) * 3
+            rows.append(shot.pixels[start:start + region.width * 3])
+        region.pixels = b"".join(rows)
+        uneven = region.mismatch(native_intro.enlarged(factor))
+        name = f"crisp-{width}x{height}@{ratio}"
+        if uneven > 0.005:
+            region.save(os.path.join(shots, name + ".ppm"))
+            fail(f"on {what} the intro is not the game's picture with every pixel "
+                 f"{factor} x {factor} device pixels: {uneven:.2%} differ")
+        seen.append(f"{width}x{height}@{ratio}: {factor} x {factor} device pixels per game "
+                    f"pixel{'' if bar_hidden else ', controls line under it'}")
+    page.call("Emulation.clearDeviceMetricsOverride")
+    page.call("Emulation.setTouchEmulationEnabled", enabled=False)
+    print("crisp: " + "; ".join(seen), flush=True)
+
+
 def fullscreen_keys(page):
     """F11 takes the page fullscreen and back, from the key itself."""
     f11 = {"key": "F11", "code": "F11", "windowsVirtualKeyCode": 122,
@@ -427,7 +496,7 @@ def play_by_keyboard(page, assets):
     served by the arrow keys and Enter, each key's effect waited for through
     the page's test hook before the next: the game reads one key a frame."""
     wait_for("the start button", lambda: page.evaluate(
-        "(document.getElementById('start') || {}).textContent") == "Click to start", timeout=60)
+        "(document.getElementById('start') || {}).textContent") == START_LABEL, timeout=60)
     # A player who has had the first-time card, so that Play goes straight
     # into the level, as the window tests' profile does.
     page.evaluate(f"Module.FS.mkdirTree('{PROGRESS_DIR}'), Module.FS.writeFile("
@@ -558,7 +627,7 @@ def main():
     page = Page(f"http://127.0.0.1:{server.server_address[1]}/index.html", 700, 540)
     try:
         wait_for("the start button", lambda: page.evaluate(
-            "(document.getElementById('start') || {}).textContent") == "Click to start", timeout=60)
+            "(document.getElementById('start') || {}).textContent") == START_LABEL, timeout=60)
         # A broken progress file in the browser's storage: the game must set
         # it aside and start afresh, as it does on a desktop.
         page.evaluate(f"Module.FS.mkdirTree('{PROGRESS_DIR}'), Module.FS.writeFile("
@@ -625,7 +694,7 @@ def main():
                  timeout=20)
         page.call("Page.reload")
         wait_for("the reloaded page", lambda: page.evaluate(
-            "(document.getElementById('start') || {}).textContent") == "Click to start", timeout=60)
+            "(document.getElementById('start') || {}).textContent") == START_LABEL, timeout=60)
         if page.evaluate(f"Module.FS.readFile('{PROGRESS_DIR}/progress.corrupt', "
                          "{encoding: 'utf8'})") != "level three, please\n":
             fail("the browser's storage lost the game's files over a reload")
@@ -635,6 +704,7 @@ def main():
         play_by_keyboard(page, assets)
         fullscreen_keys(page)
         quit_back_to_intro(page)
+        crisp_on_every_screen(page, native_intro, shots)
         print(f"played by the keyboard in {time.monotonic() - keyboard_started:.0f} s",
               flush=True)
     finally:
