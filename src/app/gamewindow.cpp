@@ -4,6 +4,7 @@
 
 #include "errorlog.h"
 #include "scaler.h"
+#include "sdllibrary.h"
 
 GameWindow::~GameWindow() {
     Close();
@@ -133,8 +134,10 @@ bool GameWindow::ToggleFullscreen(int scale) {
     }
     if (!pVideo) {
         // Everything the game draws holds this very surface, so it cannot be
-        // traded for another window's; SDL's own toggle keeps it.
-        if (SDL_WM_ToggleFullScreen(pScreen)) {
+        // traded for another window's; the classic SDL's own toggle keeps
+        // it. (The compatibility library's toggle leaves the window showing
+        // a corner of the picture enlarged once it is windowed again.)
+        if (!SdlLibrary::IsOnSdl2() && SDL_WM_ToggleFullScreen(pScreen)) {
             return true;
         }
         ErrorLog::Line(
