@@ -26,9 +26,9 @@ packages=(
     dpkg-dev lintian
     # arm64 (tools/cross-arm64.sh): the cross compiler and the emulator
     g++-aarch64-linux-gnu qemu-user file
-    # the web page (tools/web-build.sh) and its test in a real browser, driven
-    # over the DevTools protocol
-    emscripten chromium python3-websocket
+    # the web page (tools/web-build.sh; brotli for its compressed copies) and
+    # its tests in a real browser, driven over the DevTools protocol
+    emscripten brotli chromium python3-websocket
 )
 
 missing=()

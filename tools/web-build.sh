@@ -5,7 +5,9 @@
 # not one yet; its asset step makes the assets the page packs. The page itself
 # is CMake's "web" preset (CMakePresets.json), built in BUILD_DIR/web-tree, and
 # lands in BUILD_DIR/web: index.html, dusklick.js, dusklick.wasm,
-# dusklick.data and the font; any static web server can serve that folder.
+# dusklick.data, the font and the streamed music, with a brotli and a gzip
+# copy of each file that shrinks. Any static web server can serve that
+# folder; tools/serve-web.py sends the compressed copies.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}

@@ -1,8 +1,33 @@
 #include "webcompat.h"
 
+#include <emscripten.h>
+
 #include "SDL_ttf.h"
 
 namespace {
+
+// The music is left out of the page's data (web/CMakeLists.txt): the player
+// waits for the data before the first frame, and the music would be half of
+// it. The browser's mixer plays a file it finds among the preloaded sounds
+// as the <audio> element kept there, so an element streaming the file from
+// beside the page is put under its name before the game can ask for it. It
+// starts fetching at once, while the player is at "Click to start" and the
+// splash; should the game ask sooner, the music starts as soon as enough of
+// it has come.
+struct StreamedMusic {
+    StreamedMusic() {
+        EM_ASM(
+            {
+                UTF8ToString($0).split(',').forEach(function(name) {
+                    var audio = new Audio('assets/' + name);
+                    audio.preload = 'auto';
+                    Module['preloadedAudios']['/assets/' + name] = audio;
+                });
+            },
+            DUSKLICK_WEB_STREAMED);
+    }
+};
+const StreamedMusic streamedMusic;
 
 // What a 16-bit screen keeps of a channel, n bits, widened back to eight
 // the way SDL shows such a screen on a deeper display: low bits zero.

@@ -3,7 +3,8 @@
 // its screen is 32-bit and it ignores colour keys, so pictures are converted
 // as the game's 16-bit screen shows them, the key colour turned transparent;
 // and it lacks SDL_DisplayFormat, TTF_WasInit and the cursor calls, defined
-// here.
+// here. The music, served beside the page instead of in its data, is handed
+// to the mixer as a streaming <audio> element (webcompat.cpp).
 #ifndef DUSKLICK_WEBCOMPAT_H
 #define DUSKLICK_WEBCOMPAT_H
 
