@@ -125,8 +125,9 @@ class Page:
         elif method == "Log.entryAdded" and params["entry"]["level"] == "error":
             self.errors.append("log: " + params["entry"]["text"])
 
-    def evaluate(self, expression):
-        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
+    def evaluate(self, expression, await_promise=False):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True,
+                           awaitPromise=await_promise)
         if "exceptionDetails" in result:
             fail(f"{expression}: {result['exceptionDetails']}")
         return result["result"].get("value")
@@ -444,9 +445,45 @@ def crisp_on_every_screen(page, native_intro, shots):
                  f"{factor} x {factor} device pixels: {uneven:.2%} differ")
         seen.append(f"{width}x{height}@{ratio}: {factor} x {factor} device pixels per game "
                     f"pixel{'' if bar_hidden else ', controls line under it'}")
-    page.call("Emulation.clearDeviceMetricsOverride")
-    page.call("Emulation.setTouchEmulationEnabled", enabled=False)
+    # Back to the tab as it was opened.
+    page.call("Emulation.setDeviceMetricsOverride", width=700, height=540, deviceScaleFactor=1,
+              mobile=False)
+    page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
     print("crisp: " + "; ".join(seen), flush=True)
+
+
+def installable(page):
+    """The manifest as the browser reads it, and the service worker in charge."""
+    manifest = page.call("Page.getAppManifest")
+    if manifest.get("errors"):
+        fail(f"the manifest does not parse: {manifest['errors']}")
+    data = json.loads(manifest.get("data") or "{}")
+    sizes = {icon.get("sizes") for icon in data.get("icons", [])}
+    if data.get("name") != "Dusklick" or not {"192x192", "512x512"} <= sizes:
+        fail(f"the manifest lacks the name or the icons: {data}")
+    wait_for("the service worker in charge", lambda: page.evaluate(
+        "!!(navigator.serviceWorker && navigator.serviceWorker.controller)"), timeout=30)
+    cache = page.evaluate("caches.keys().then((k) => k.join(' '))", await_promise=True)
+    if not re.fullmatch(r"dusklick-[0-9a-f]{16}", cache or ""):
+        fail(f"the worker's caches are {cache!r}, not one named by the build")
+    print(f"installable: manifest {data['name']} with icons {sorted(sizes)}; worker cache "
+          f"{cache}", flush=True)
+
+
+def offline(page, server):
+    """With the server gone, the page loads again from the worker's cache and
+    a level starts."""
+    server.shutdown()
+    server.server_close()
+    page.call("Page.reload")
+    wait_for("the page with no server", lambda: page.evaluate(
+        "(document.getElementById('start') || {}).textContent") == START_LABEL, timeout=60)
+    press_key(page, "Enter")
+    page.wait_state("the intro offline", lambda s: s.get("screen") == SCREEN_INTRO, timeout=30)
+    press_key(page, "Enter")
+    page.wait_state("a level offline", lambda s: s.get("screen") == SCREEN_PLAYING and
+                    s.get("frame", 0) >= 5, timeout=30)
+    print("offline: with the server stopped the page reloaded and a level plays", flush=True)
 
 
 def fullscreen_keys(page):
@@ -705,6 +742,8 @@ def main():
         fullscreen_keys(page)
         quit_back_to_intro(page)
         crisp_on_every_screen(page, native_intro, shots)
+        installable(page)
+        offline(page, server)
         print(f"played by the keyboard in {time.monotonic() - keyboard_started:.0f} s",
               flush=True)
     finally:

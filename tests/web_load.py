@@ -278,6 +278,9 @@ def main():
         server.terminate()
         server.wait(timeout=10)
 
+    def is_furniture(entry):
+        return re.search(r"/(icon-\d+\.png|dusklick\.webmanifest|sw\.js)$", entry["url"])
+
     start = min(e["sent"] for e in at_first_frame.values())
     down, up, latency = LINES[args.line]
     print(f"line: {args.line} (down {down * 8 // 1000} kbit/s, up {up * 8 // 1000} kbit/s, "
@@ -289,6 +292,10 @@ def main():
         if is_streamed(entry):
             streamed_early += size
             name += " (streamed)"
+        elif is_furniture(entry):
+            # Icons and the manifest: the browser asks for them when it has
+            # time; the game does not wait for them, but they are counted.
+            total += size
         else:
             if "done" not in entry:
                 fail(f"{entry['url']} had not come by the first frame")
