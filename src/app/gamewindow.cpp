@@ -72,8 +72,7 @@ bool GameWindow::OpenScaled(int scale, bool fullscreen) {
     if (layout.factor == 1 && !layout.fullscreen) {
         return false;
     }
-    pVideo = SDL_SetVideoMode(layout.width, layout.height, SCREEN_BPP,
-                              layout.fullscreen ? SDL_FULLSCREEN : 0);
+    pVideo = SetMode(layout);
     if (!pVideo) {
         ErrorLog::Line("couldn't open a %d x %d %s (%s); using a 320 x 240 window", layout.width,
                        layout.height, layout.fullscreen ? "screen" : "window", SDL_GetError());
@@ -82,10 +81,7 @@ bool GameWindow::OpenScaled(int scale, bool fullscreen) {
     const SDL_PixelFormat* format = pVideo->format;
     pScreen = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP,
                                    format->Rmask, format->Gmask, format->Bmask, 0);
-    // The enlarged picture must fit the surface SDL gave, whatever was asked.
-    const bool fits = pVideo->w >= layout.x + SCREEN_WIDTH * layout.factor &&
-                      pVideo->h >= layout.y + SCREEN_HEIGHT * layout.factor;
-    if (!pScreen || pVideo->format->BitsPerPixel != SCREEN_BPP || !fits) {
+    if (!pScreen || !Fits(pVideo, layout)) {
         ErrorLog::Line("couldn't scale the picture (%s); using a 320 x 240 window", SDL_GetError());
         if (pScreen) {
             SDL_FreeSurface(pScreen);
@@ -94,12 +90,28 @@ bool GameWindow::OpenScaled(int scale, bool fullscreen) {
         pVideo = nullptr;
         return false;
     }
+    Adopt(layout);
+    return true;
+}
+
+SDL_Surface* GameWindow::SetMode(const VideoLayout& layout) {
+    return SDL_SetVideoMode(layout.width, layout.height, SCREEN_BPP,
+                            layout.fullscreen ? SDL_FULLSCREEN : 0);
+}
+
+bool GameWindow::Fits(const SDL_Surface* video, const VideoLayout& layout) {
+    // The enlarged picture must fit the surface SDL gave, whatever was asked.
+    return video->format->BitsPerPixel == SCREEN_BPP &&
+           video->w >= layout.x + SCREEN_WIDTH * layout.factor &&
+           video->h >= layout.y + SCREEN_HEIGHT * layout.factor;
+}
+
+void GameWindow::Adopt(const VideoLayout& layout) {
     SDL_FillRect(pVideo, nullptr, 0);  // the borders stay black
     fullscreenWindow = layout.fullscreen;
     view.factor = layout.factor;
     view.offsetX = layout.x;
     view.offsetY = layout.y;
-    return true;
 }
 
 void GameWindow::HideCursor() {
@@ -157,17 +169,12 @@ bool GameWindow::ToggleFullscreen(int scale) {
     }
     const VideoLayout before{pVideo->w,    pVideo->h,    view.factor,
                              view.offsetX, view.offsetY, fullscreenWindow};
-    SDL_Surface* video = SDL_SetVideoMode(layout.width, layout.height, SCREEN_BPP,
-                                          layout.fullscreen ? SDL_FULLSCREEN : 0);
-    const bool fits = video && video->format->BitsPerPixel == SCREEN_BPP &&
-                      video->w >= layout.x + SCREEN_WIDTH * layout.factor &&
-                      video->h >= layout.y + SCREEN_HEIGHT * layout.factor;
-    if (!fits) {
+    SDL_Surface* video = SetMode(layout);
+    if (!video || !Fits(video, layout)) {
         ErrorLog::Line("couldn't open a %d x %d %s (%s); staying as it was", layout.width,
                        layout.height, layout.fullscreen ? "screen" : "window", SDL_GetError());
         layout = before;
-        video = SDL_SetVideoMode(layout.width, layout.height, SCREEN_BPP,
-                                 layout.fullscreen ? SDL_FULLSCREEN : 0);
+        video = SetMode(layout);
         if (!video) {
             // Not even the old window again: SDL keeps no window, and the
             // game draws on unseen until it ends.
@@ -178,11 +185,7 @@ bool GameWindow::ToggleFullscreen(int scale) {
         }
     }
     pVideo = video;
-    SDL_FillRect(pVideo, nullptr, 0);
-    fullscreenWindow = layout.fullscreen;
-    view.factor = layout.factor;
-    view.offsetX = layout.x;
-    view.offsetY = layout.y;
+    Adopt(layout);
     SDL_WM_SetCaption("Dusklick", nullptr);
     return true;
 }

@@ -73,6 +73,12 @@ class GameWindow {
   private:
     // False when the plain window will do, or the scaled one cannot be had.
     bool OpenScaled(int scale, bool fullscreen);
+    // The video mode a layout asks for, and whether the surface SDL gave
+    // holds the enlarged picture at the layout's place.
+    static SDL_Surface* SetMode(const VideoLayout& layout);
+    static bool Fits(const SDL_Surface* video, const VideoLayout& layout);
+    // The window's surface (pVideo) now shows layout: black borders, the view.
+    void Adopt(const VideoLayout& layout);
 
     SDL_Surface* pScreen = nullptr;
     SDL_Surface* pVideo = nullptr;  // the window's surface when it is not pScreen
