@@ -26,23 +26,12 @@ const char* const controls[INPUT_DEVICE_COUNT][2] = {
 
 }  // namespace
 
-HowToPlayCard::~HowToPlayCard() {
-    Dismiss();
-}
-
 void HowToPlayCard::Show() {
     up = true;
-    if (!background) {
-        background = loadImage(Popup::BACKGROUND_PATH);
-    }
 }
 
 void HowToPlayCard::Dismiss() {
     up = false;
-    if (background) {
-        SDL_FreeSurface(background);
-        background = nullptr;
-    }
 }
 
 const char* HowToPlayCard::Line(int line, InputDevice device) {
@@ -57,9 +46,7 @@ void HowToPlayCard::Draw(SDL_Surface* screen, InputDevice device) const {
         return;
     }
     // As the popups are: the level shows through the background's corners.
-    if (background) {
-        blitPicture(background, screen, 0, 0);
-    }
+    Popup::DrawBackground(screen);
     for (int line = 0; line < LINE_COUNT; ++line) {
         const char* text = Line(line, device);
         const int x = 160 - textWidth(text) / 2;

@@ -16,17 +16,12 @@ class HowToPlayCard {
     // the goal and the sale, the controls, and the way to go on.
     static constexpr int lineY[LINE_COUNT] = {20, 68, 90, 112, 134, 156, 200};
 
-    HowToPlayCard() = default;
-    virtual ~HowToPlayCard();
-    HowToPlayCard(const HowToPlayCard&) = delete;
-    HowToPlayCard& operator=(const HowToPlayCard&) = delete;
-
-    // Puts the card up; its background is read now and kept until Dismiss.
+    // Puts the card up, and takes it down.
     void Show();
-    // Takes it down and frees what it held.
     void Dismiss();
     bool Up() const { return up; }
-    // Draws the card over what screen shows (the level, stopped).
+    // Draws the card over what screen shows (the level, stopped), on the
+    // popups' background.
     void Draw(SDL_Surface* screen, InputDevice device) const;
 
     // The card's texts for a device, top to bottom.
@@ -34,7 +29,6 @@ class HowToPlayCard {
 
   private:
     bool up = false;
-    SDL_Surface* background = nullptr;
 };
 
 #endif

@@ -23,8 +23,8 @@ SDL_Surface* creditsButtons[INPUT_DEVICE_COUNT] = {};
 Sprite* arrow = nullptr;
 int arrowIndex = 0;
 InputDevice device = INPUT_DEVICE_PAD;
-// The one popup's kind, for the texts' static reader.
-PopupKind shownKind = POPUP_LEVEL_COMPLETE;
+// The one popup's kind, kept here with its texts for their static reader.
+PopupKind kind = POPUP_LEVEL_COMPLETE;
 
 // What each popup asks of a player who holds no pad. The pause menu's
 // choices are clicked or tapped themselves.
@@ -123,6 +123,14 @@ void Popup::Release() {
     }
 }
 
+PopupKind Popup::GetKind() const {
+    return kind;
+}
+
+void Popup::DrawBackground(SDL_Surface* screen) {
+    drawWhole(background, screen);
+}
+
 void Popup::SetDevice(InputDevice newDevice) {
     device = newDevice;
 }
@@ -143,7 +151,6 @@ const char* Popup::Prompt(PopupKind kind, InputDevice which) {
 void Popup::SetKind(PopupKind newKind) {
     assert(this);
     kind = newKind;
-    shownKind = newKind;
     arrowIndex = 0;  // the pause menu always opens on "Return to Game"
 }
 
@@ -281,9 +288,8 @@ const char* Popup::GetText(PopupText which) {
         case POPUP_TEXT_TITLE:
             return title;
         default:
-            return device == INPUT_DEVICE_PAD || message == EMPTY
-                       ? message
-                       : Popup::Prompt(shownKind, device);
+            return device == INPUT_DEVICE_PAD || message == EMPTY ? message
+                                                                  : Popup::Prompt(kind, device);
     }
 }
 

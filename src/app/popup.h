@@ -68,7 +68,10 @@ class Popup {
     // Turns a frame's input into the shell's next screen.
     ScreenState HandleInput(GameKey key, int x, int y, bool touching, bool released);
 
-    PopupKind GetKind() const { return kind; }
+    PopupKind GetKind() const;
+    // The popups' background (magenta corners let the screen show through),
+    // for another card drawn as a popup is; nothing while no popup exists.
+    static void DrawBackground(SDL_Surface* screen);
     static int GetArrowIndex();
     // The message is the prompt for the device set.
     static const char* GetText(PopupText which);
@@ -88,7 +91,6 @@ class Popup {
 
   private:
     SDL_Surface* pScreen;  // not owned
-    PopupKind kind = POPUP_LEVEL_COMPLETE;
 };
 
 #endif
