@@ -22,19 +22,22 @@ import subprocess
 import sys
 import tempfile
 import time
+import xml.etree.ElementTree as ET
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from deb_e2e import elf_machine  # noqa: E402
 from deb_e2e import fail  # noqa: E402
+from port_closure import SYSTEM_LIBRARIES  # noqa: E402
+from port_closure import check_closure  # noqa: E402
+from port_launcher_e2e import write_standin_gptokeyb  # noqa: E402
+from port_release_check import check as release_check  # noqa: E402
 
 AARCH64 = 183
 MULTIARCH = "/lib/aarch64-linux-gnu:/usr/lib/aarch64-linux-gnu"
 PAD_MAPPING = ("03000000de2800000112000001000000,Stand-in pad,a:b1,b:b0,back:b6,"
                "start:b7,leftshoulder:b4,rightshoulder:b5,leftx:a0,lefty:a1,platform:Linux,")
-ATTR_FIELDS = {"title": str, "porter": list, "desc": str, "inst": str, "genres": list,
-               "rtr": bool, "exp": bool, "runtime": list, "reqs": list, "arch": list,
-               "image": dict}
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def make_port(source, build):
@@ -49,10 +52,12 @@ def make_port(source, build):
     print(f"make-port took {time.monotonic() - started:.0f} s", flush=True)
 
 
-def check_folder(port, sysroot):
+def check_folder(port):
     """The port folder as the port manager's repository lays it out."""
-    for name in ("port.json", "README.md", "screenshot.png", "Dusklick.sh",
-                 "dusklick/dusklick", "dusklick/assets/bg/intro.bmp", "dusklick/libs.aarch64"):
+    for name in ("port.json", "README.md", "screenshot.png", "gameinfo.xml", "Dusklick.sh",
+                 "dusklick/dusklick", "dusklick/LICENSE", "dusklick/LICENSE-ASSETS",
+                 "dusklick/assets/font/LICENSE.txt", "dusklick/assets/bg/intro.bmp",
+                 "dusklick/libs.aarch64"):
         if not os.path.exists(os.path.join(port, name)):
             fail(f"the port has no {name}")
     for name in ("Dusklick.sh", "dusklick/dusklick"):
@@ -65,19 +70,32 @@ def check_folder(port, sysroot):
     if head[:8] != b"\x89PNG\r\n\x1a\n" or struct.unpack(">II", head[16:24]) != (640, 480):
         fail(f"screenshot.png is not a 640 x 480 PNG: {head!r}")
 
+    # The release checks see to the kinds and the layout; these are the
+    # port's own values: data/port/port.json with the glibc the build found.
     with open(os.path.join(port, "port.json")) as f:
         meta = json.load(f)
-    if meta.get("version") != 3 or meta.get("name") != "dusklick.zip" \
-            or meta.get("items") != ["Dusklick.sh", "dusklick"]:
-        fail(f"port.json: version, name or items wrong: {meta}")
-    attr = meta.get("attr", {})
-    for key, kind in ATTR_FIELDS.items():
-        if not isinstance(attr.get(key), kind):
-            fail(f"port.json: attr.{key} is {attr.get(key)!r}, not a {kind.__name__}")
-    if attr["genres"] != ["arcade"] or attr["rtr"] is not True or attr["exp"] is not False \
-            or attr["runtime"] or attr["reqs"] or attr["arch"] != ["aarch64"] \
-            or not attr["title"] or not attr["porter"] or not attr["desc"] or not attr["inst"]:
-        fail(f"port.json: attr wrong: {attr}")
+    with open(os.path.join(SOURCE, "data/port/port.json")) as f:
+        wanted = json.load(f)
+    min_glibc = meta.get("attr", {}).get("min_glibc", "")
+    wanted["attr"]["min_glibc"] = min_glibc
+    if meta != wanted or meta["version"] != 4 or not re.fullmatch(r"2\.\d+", min_glibc):
+        fail(f"port.json is not data/port/port.json with a min_glibc: {meta}")
+    # EmulationStation's entry says what port.json says, and the release's
+    # date is the one the desktop metadata gives.
+    tree = ET.parse(os.path.join(port, "gameinfo.xml")).getroot()
+    with open(os.path.join(SOURCE, "data/io.github.dusklick.Dusklick.metainfo.xml")) as f:
+        released = re.search(r'<release version="[^"]*" date="(\d+)-(\d+)-(\d+)"', f.read())
+    if tree.findtext("game/desc") != meta["attr"]["desc"] \
+            or tree.findtext("game/name") != meta["attr"]["title"] \
+            or tree.findtext("game/releasedate") != "".join(released.groups()) + "T000000":
+        fail("gameinfo.xml: name, desc or releasedate differ from port.json and the metainfo")
+    for name, origin in (("dusklick/LICENSE", "LICENSE"),
+                         ("dusklick/LICENSE-ASSETS", "LICENSE-ASSETS"),
+                         ("dusklick/assets/font/LICENSE.txt", "assets-src/font/LICENSE.txt")):
+        with open(os.path.join(port, name), "rb") as f, \
+                open(os.path.join(SOURCE, origin), "rb") as g:
+            if f.read() != g.read():
+                fail(f"the port's {name} is not the game's {origin}")
 
     with open(os.path.join(port, "README.md")) as f:
         # Words may be wrapped across lines.
@@ -96,18 +114,12 @@ def check_folder(port, sysroot):
         path = os.path.join(libs, name)
         if os.path.islink(path) or elf_machine(path) != AARCH64:
             fail(f"libs.aarch64/{name} is not a plain AArch64 library")
-    for name in ("libSDL-1.2.so.0", "libSDL_image-1.2.so.0", "libSDL_mixer-1.2.so.0",
-                 "libSDL_ttf-2.0.so.0"):
-        if name not in names:
-            fail(f"libs.aarch64 has no {name}")
-    for name in ("libc.so.6", "libstdc++.so.6", "libgcc_s.so.1", "libSDL2-2.0.so.0"):
-        if name in names:
-            fail(f"libs.aarch64 holds {name}, which the system has")
+    # The SDL 1.2 layer is the one shared library the port brings: the
+    # picture, font and sound libraries are linked into the game.
+    if names != ["libSDL-1.2.so.0"]:
+        fail(f"libs.aarch64 holds {names}, not just libSDL-1.2.so.0")
     with open(os.path.join(libs, "libSDL-1.2.so.0"), "rb") as f:
-        sdl = f.read()
-    classic = os.path.join(sysroot, "usr/lib/aarch64-linux-gnu/libSDL-1.2.so.0")
-    with open(classic, "rb") as f:
-        if f.read() == sdl or b"SDL12COMPAT" not in sdl:
+        if b"SDL12COMPAT" not in f.read():
             fail("libs.aarch64/libSDL-1.2.so.0 is not sdl12-compat")
     print(f"port folder, port.json and README as expected; {len(names)} bundled libraries",
           flush=True)
@@ -125,8 +137,14 @@ def install_zip(zip_path, ports):
             mode = (info.external_attr >> 16) & 0o777
             if mode and not info.is_dir():
                 os.chmod(path, mode)
-    print(f"dusklick.zip: {os.path.getsize(zip_path) // 1024} KiB, unpacked into {ports}",
-          flush=True)
+    # What the manager registers the port by: the info file in its folder.
+    info = os.path.join(ports, "dusklick/port.json")
+    if not os.path.isfile(info):
+        fail("the unpacked zip has no dusklick/port.json: the port would have no title")
+    with open(info) as f:
+        title = json.load(f)["attr"]["title"]
+    print(f"dusklick.zip: {os.path.getsize(zip_path) // 1024} KiB, unpacked into {ports}, "
+          f"registered as {title!r}", flush=True)
 
 
 def snapshot(folders):
@@ -217,8 +235,10 @@ def parse_trace(text):
     loaded = []
     for raw in text.splitlines():
         line = raw.split(":\t", 1)[1].strip() if ":\t" in raw else raw.strip()
+        # A symbol bound across libraries already loaded is reported as a
+        # "relocation dependency"; it loads nothing.
         m = re.match(r"file=(\S+) \[\d+\];\s+(needed by|dynamically loaded by) (\S+)", line)
-        if m:
+        if m and "(relocation dependency)" not in line:
             asked[m.group(1)] = (m.group(2), m.group(3))
             if m.group(1).startswith("/"):
                 current = {"name": m.group(1), "how": m.group(2), "by": m.group(3),
@@ -263,6 +283,19 @@ def check_libraries(trace_dir, root, gamedir, maps):
     if not searches or not loaded:
         fail(f"the loader's trace names no library: {text[:1000]!r}")
     from_port, from_root, optional = set(), set(), set()
+    # Who asked for each library: a library outside the few every handheld
+    # has may only come from the root when SDL2, or a library loaded on its
+    # behalf, asked for it; that is the system's SDL2 and its business.
+    asker = {os.path.basename(s["name"]): os.path.basename(s["by"]) for s in searches}
+
+    def for_sdl2(name, depth=0):
+        by = asker.get(name)
+        if by is None or depth > 20:
+            return False
+        if by.startswith("libSDL2-2.0.so"):
+            return True
+        return by not in SYSTEM_LIBRARIES and by in asker and for_sdl2(by, depth + 1)
+
     for search in searches:
         by = host_path(root, search["by"]) if search["by"].startswith("/") else game
         if search["found"] is None:
@@ -278,6 +311,11 @@ def check_libraries(trace_dir, root, gamedir, maps):
         if not inside(found):
             fail(f"{search['name']} ({search['how']} {search['by']}) was loaded from {found}, "
                  f"neither the port's libraries nor the root")
+        name = os.path.basename(search["name"])
+        if not found.startswith(libs + "/") and found != game and \
+                name not in SYSTEM_LIBRARIES and not for_sdl2(name):
+            fail(f"{search['name']} ({search['how']} {search['by']}) came from the system, "
+                 f"which handhelds are not counted on to have, and not on SDL2's behalf")
         (from_port if found.startswith(libs + "/") else from_root).add(os.path.basename(found))
     for path in loaded:
         if not inside(host_path(root, path)):
@@ -400,7 +438,13 @@ def main():
     make_port(source, build)
     port = os.path.join(build, "ports/dusklick")
     root = os.path.join(build, "port-root")
-    check_folder(port, os.path.join(build, "arm64-sysroot"))
+    check_folder(port)
+    problems = release_check(port, os.path.join(build, "ports/dusklick.zip"))
+    if problems:
+        fail("the port manager's release checks: " + "; ".join(problems))
+    print("the port folder and its zip pass the port manager's release checks", flush=True)
+    check_closure(build)
+    subprocess.run([os.path.join(source, "tools/port-root.sh"), build], check=True)
 
     with tempfile.TemporaryDirectory(prefix="dusklick-port-") as work:
         # Without the port manager: copied by hand beside the script.
@@ -424,6 +468,8 @@ def main():
             f.write(f"""# A stand-in for the port manager's control script.
 directory="{roms.lstrip('/')}"
 CFW_NAME=standin
+ESUDO="{control}/esudo"
+GPTOKEYB="$ESUDO {control}/gptokeyb -sudokill"
 get_controls() {{
     sdl_controllerconfig="{PAD_MAPPING}"
 }}
@@ -436,6 +482,10 @@ pm_finish() {{
 """)
         with open(os.path.join(control, "mod_standin.txt"), "w") as f:
             f.write(f'echo sourced >"{marks}/mod_standin"\n')
+        with open(os.path.join(control, "esudo"), "w") as f:
+            f.write(f'#!/bin/bash\necho "$1" >>"{marks}/esudo"\nexec "$@"\n')
+        os.chmod(os.path.join(control, "esudo"), 0o755)
+        write_standin_gptokeyb(os.path.join(control, "gptokeyb"), os.path.join(marks, "gptokeyb"))
         gamedir = os.path.join(ports, "dusklick")
         # A copy of the launcher away from the game: only the control
         # script's $directory can lead it there. The control folder lies in
@@ -453,9 +503,19 @@ pm_finish() {{
             path = os.path.join(marks, mark)
             if not os.path.exists(path) or open(path).read().strip() != content:
                 fail(f"with PortMaster: {mark} did not run as it should")
+        # gptokeyb, for the exit hotkey, watches the game by its name, and
+        # is ended through $ESUDO once the game has gone.
+        with open(os.path.join(marks, "gptokeyb")) as f:
+            keys = f.read().splitlines()
+        with open(os.path.join(marks, "esudo")) as f:
+            through = f.read().splitlines()
+        if keys != ["gptokeyb started -sudokill dusklick", "gptokeyb ended, the game gone"] \
+                or through != [os.path.join(control, "gptokeyb"), "kill"]:
+            fail(f"with PortMaster: gptokeyb did not watch the game and end after it: {keys}, "
+                 f"$ESUDO ran {through}")
         print("with PortMaster: control.txt and mod_standin.txt sourced, the pad's mapping "
-              "reached the game as SDL_GAMECONTROLLERCONFIG, pm_platform_helper and pm_finish ran",
-              flush=True)
+              "reached the game as SDL_GAMECONTROLLERCONFIG, pm_platform_helper and pm_finish "
+              "ran, gptokeyb watched the game and ended after it", flush=True)
     print(f"port e2e: all checks passed in {time.monotonic() - started:.0f} s")
 
 

@@ -9,59 +9,33 @@
 # BUILD_DIR/ports/dusklick.zip, which holds Dusklick.sh and dusklick/.
 #
 # BUILD_DIR is a native build tree: its sndgen makes the assets. The game is
-# cross-built for arm64 in BUILD_DIR/port-arm64 (release, no tests) against
-# the sysroot of tools/arm64-sysroot.sh.
+# cross-built for arm64 in BUILD_DIR/port-arm64 (release, no tests) with
+# bullseye's compiler and glibc 2.31 (tools/handheld-toolchain.sh), so that it
+# loads on every system the port manager serves, against an SDL 1.2 layer
+# built from Debian's sources with only what the game reads
+# (tools/handheld-sdl.sh).
 #
-# Handheld systems are rarely Debian and ship SDL2, not SDL 1.2. What they do
-# have is taken to be tools/port-root.sh's root: glibc, the C++ runtime and
-# SDL2 with SDL2's own dependencies. Every other library the game needs comes
-# with the port, in dusklick/libs.aarch64/: the list is worked out from the
-# ELF NEEDED entries, starting at the game and resolved in the sysroot, and
-# stops at each library the root has. SDL 1.2 itself is Debian's sdl12-compat
-# (libsdl1.2-compat), which runs on the system's SDL2; the classic SDL 1.2
-# library of the sysroot is never shipped.
+# Handheld systems are rarely Debian and ship SDL2, not SDL 1.2. What the
+# port may take from them is glibc, libgcc_s, the C++ runtime and SDL2, and
+# nothing else: the SDL 1.2 layer comes with the port in
+# dusklick/libs.aarch64/ (the picture, font and sound libraries are linked
+# into the game), and tools/port-closure.py fails the build if the ELF NEEDED
+# closure of the game and its bundled libraries reaches any other library or
+# asks for a newer symbol version than the oldest of those systems has.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -eq 1 ] || { echo "usage: $0 BUILD_DIR" >&2; exit 2; }
 mkdir -p "$1"
 build=$(cd "$1" && pwd)
-sysroot=$build/arm64-sysroot
-portroot=$build/port-root
+toolchain=$build/handheld-toolchain
+prefix=$build/handheld-sdl/prefix
 tree=$build/port-arm64
-compat=$build/port-sdl12-compat
 out=$build/ports/dusklick
-multiarch=aarch64-linux-gnu
+target=aarch64-linux-gnu
+readelf=$toolchain/bin/$target-readelf
+strip=$toolchain/bin/$target-strip
 
-if command -v aarch64-linux-gnu-readelf >/dev/null; then
-    readelf=aarch64-linux-gnu-readelf
-    strip=aarch64-linux-gnu-strip
-else
-    readelf=readelf
-    strip=
-fi
-
-"$root/tools/arm64-sysroot.sh" "$build"
-"$root/tools/port-root.sh" "$build"
-
-# ---- sdl12-compat -----------------------------------------------------------
-# One package, downloaded with the sysroot's apt state (under its lock, so a
-# sysroot being made is not read half-way) and extracted beside it: the
-# sysroot keeps the classic library the cross build links against, and the
-# NEEDED name libSDL-1.2.so.0 is the same for both.
-if [ ! -f "$compat/.complete" ]; then
-    rm -rf "$compat"
-    mkdir -p "$compat/debs" "$compat/root"
-    (cd "$compat/debs" && APT_CONFIG=$build/arm64-apt/apt.conf \
-        flock "$build/arm64-sysroot.lock" apt-get download -qq -o APT::Sandbox::User=root \
-        libsdl1.2-compat:arm64)
-    dpkg-deb -x "$compat"/debs/libsdl1.2-compat_*.deb "$compat/root"
-    touch "$compat/.complete"
-fi
-compat_lib=$compat/root/usr/lib/$multiarch/sdl12-compat/libSDL-1.2.so.0
-[ -e "$compat_lib" ] || {
-    echo "make-port: libsdl1.2-compat has no $compat_lib" >&2
-    exit 1
-}
+"$root/tools/handheld-sdl.sh" "$build"
 
 # ---- the game, cross-built --------------------------------------------------
 # This machine's sndgen makes the assets, built in BUILD_DIR (which a fresh
@@ -70,136 +44,60 @@ if [ ! -x "$build/sndgen" ]; then
     [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" >/dev/null
     cmake --build "$build" --target sndgen >/dev/null
 fi
-export PKG_CONFIG_SYSROOT_DIR=$sysroot
-export PKG_CONFIG_LIBDIR=$sysroot/usr/lib/$multiarch/pkgconfig:$sysroot/usr/share/pkgconfig
+export PKG_CONFIG_SYSROOT_DIR=
+export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
 # The flags Debian builds its arm64 packages with (fortify, stack protector,
-# relro): the same program as the arm64 package's.
+# relro), as for the arm64 package's program.
 export DEB_HOST_ARCH=arm64 DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags=$(dpkg-buildflags --get CXXFLAGS)
 cppflags=$(dpkg-buildflags --get CPPFLAGS)
 ldflags=$(dpkg-buildflags --get LDFLAGS)
-cmake -S "$root" -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-toolchain.cmake" \
-    -DDUSKLICK_SYSROOT="$sysroot" -DDUSKLICK_HOST_SNDGEN="$build/sndgen" \
+# The linked-in libraries keep only what the game calls.
+cmake -S "$root" -B "$tree" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/handheld-toolchain.cmake" \
+    -DDUSKLICK_HANDHELD_TOOLCHAIN="$toolchain" -DDUSKLICK_HANDHELD_PREFIX="$prefix" \
+    -DDUSKLICK_HOST_SNDGEN="$build/sndgen" -DDUSKLICK_HANDHELD_PORT=ON \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DDUSKLICK_BENCHMARKS=OFF \
-    -DCMAKE_CXX_FLAGS="$cppflags $cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
+    -DCMAKE_CXX_FLAGS="$cppflags $cxxflags" \
+    -DCMAKE_EXE_LINKER_FLAGS="$ldflags -Wl,--gc-sections -Wl,--as-needed" >/dev/null
 cmake --build "$tree" -j "$(nproc)" --target dusklick assets
 
 rm -rf "$build/ports"
-mkdir -p "$out/dusklick/libs.aarch64"
+mkdir -p "$out/dusklick/libs.aarch64" "$out/dusklick/licences"
 game=$out/dusklick/dusklick
 cp "$tree/dusklick" "$game"
-if [ -n "$strip" ]; then
-    "$strip" --strip-unneeded "$game"
-fi
+"$strip" --strip-unneeded "$game"
 cp -r "$tree/assets" "$out/dusklick/assets"
 
 # ---- the libraries ------------------------------------------------------------
-needed() {
-    "$readelf" -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'
-}
-soname() {
-    "$readelf" -d "$1" | sed -n 's/.*(SONAME).*\[\(.*\)\]$/\1/p'
-}
-# The file the loader would take for a NEEDED name under a root, or nothing.
-find_in() {
-    local dir
-    for dir in lib/$multiarch usr/lib/$multiarch lib usr/lib; do
-        if [ -e "$1/$dir/$2" ]; then
-            echo "$1/$dir/$2"
-            return
-        fi
-    done
-}
-# The package that put path there (a file under the sysroot, as its
-# database lists it).
-sysroot_package() {
-    local list
-    list=$(grep -lxF -- "$1" "$build"/arm64-apt/dpkg/info/*.list | head -n 1)
-    [ -n "$list" ] || return 1
-    list=$(basename "$list" .list)
-    echo "${list%:arm64}"
-}
-root_package() {
-    awk -F '\t' -v path="$1" '$2 == path { print $1; exit }' "$portroot.packages"
-}
-
-report=$build/ports/libraries.txt
-: >"$report"
-declare -A chain=()
-queue=("$game")
-chain[dusklick]=dusklick
-while [ "${#queue[@]}" -gt 0 ]; do
-    object=${queue[0]}
-    queue=("${queue[@]:1}")
-    for name in $(needed "$object"); do
-        [ -z "${chain[$name]:-}" ] || continue
-        chain[$name]="${chain[$(basename "$object")]} > $name"
-        provided=$(find_in "$portroot" "$name")
-        if [ -n "$provided" ]; then
-            printf 'system  %-26s %-20s %s\n' "$name" "$(root_package "${provided#"$portroot"}")" \
-                "${chain[$name]}" >>"$report"
-            continue
-        fi
-        if [ "$name" = libSDL-1.2.so.0 ]; then
-            source=$compat_lib
-            package=libsdl1.2-compat
-        else
-            source=$(find_in "$sysroot" "$name")
-            [ -n "$source" ] || {
-                echo "make-port: $name (${chain[$name]}) is in neither the sysroot nor the root" >&2
-                exit 1
-            }
-            package=$(sysroot_package "$source") || {
-                echo "make-port: no sysroot package owns $source" >&2
-                exit 1
-            }
-        fi
-        # Stored as a plain file under the name the loader looks for (the
-        # NEEDED entry, which is the SONAME): the port manager unpacks the
-        # zip with Python's zipfile, which makes no symlinks. Debian's
-        # openal asks for libsndio.so.7.0, a name its package keeps as a
-        # link to the library whose SONAME is libsndio.so.7; the loader goes
-        # by the file name.
-        if [ "$(soname "$source")" != "$name" ]; then
-            echo "make-port: note: $name is $(basename "$(readlink -f "$source")")," \
-                "SONAME $(soname "$source")" >&2
-        fi
-        cp -L "$source" "$out/dusklick/libs.aarch64/$name"
-        chmod 644 "$out/dusklick/libs.aarch64/$name"
-        printf 'bundled %-26s %-20s %s\n' "$name" "$package" "${chain[$name]}" >>"$report"
-        # Each package's copyright file goes along: the libraries' licences
-        # (the LGPL of the SDL ones among them) ask for it.
-        mkdir -p "$out/dusklick/licences"
-        for doc in "$sysroot" "$compat/root"; do
-            if [ -f "$doc/usr/share/doc/$package/copyright" ]; then
-                cp "$doc/usr/share/doc/$package/copyright" \
-                    "$out/dusklick/licences/$package.copyright"
-                break
-            fi
-        done
-        queue+=("$out/dusklick/libs.aarch64/$name")
-    done
+# The one shared library of the layer, under the name the loader looks for
+# (the port manager unpacks the zip with Python's zipfile, which makes no
+# symlinks).
+cp -L "$prefix/lib/libSDL-1.2.so.0" "$out/dusklick/libs.aarch64/libSDL-1.2.so.0"
+"$strip" --strip-unneeded "$out/dusklick/libs.aarch64/libSDL-1.2.so.0"
+chmod 644 "$out/dusklick/libs.aarch64/libSDL-1.2.so.0"
+# Every library in the port, linked in or bundled, with its licence: each
+# source package's copyright file (the licences ask for it to go along).
+for package in $(sed -n 's/^\([^ ]*\) .*/\1/p' "$prefix/.complete"); do
+    cp "$(echo "$build"/handheld-sdl/src/"$package"-*/debian/copyright)" \
+        "$out/dusklick/licences/$package.copyright"
 done
-# sdl12-compat opens SDL2 at run time, without a NEEDED entry.
-if [ -z "$(find_in "$portroot" libSDL2-2.0.so.0)" ]; then
-    echo "make-port: the root has no libSDL2-2.0.so.0 for sdl12-compat" >&2
-    exit 1
-fi
-if cmp -s "$out/dusklick/libs.aarch64/libSDL-1.2.so.0" "$(find_in "$sysroot" libSDL-1.2.so.0)"; then
-    echo "make-port: the classic SDL 1.2 library was bundled" >&2
-    exit 1
-fi
-
-# The newest glibc symbol version the game or a bundled library asks for:
-# older systems cannot run the port.
-min_glibc=$(for elf in "$game" "$out"/dusklick/libs.aarch64/*; do
-    "$readelf" -V "$elf" | grep -o 'Name: GLIBC_[0-9.]*' | sed 's/.*GLIBC_//'
-done | sort -V | tail -n 1)
+cp "$prefix/.complete" "$build/ports/sources.txt"
+report=$build/ports/libraries.txt
+python3 "$root/tools/port-closure.py" --readelf "$readelf" --port "$out/dusklick" \
+    --report "$report"
+# What the port says it needs: the glibc it is built and tested for, which
+# the check above holds every ELF file to.
+min_glibc=$(cat "$toolchain/glibc-version")
 
 # ---- the port folder ----------------------------------------------------------
 cp "$root/data/port/Dusklick.sh" "$out/Dusklick.sh"
 chmod 755 "$out/Dusklick.sh" "$game"
 cp "$root/data/port/README.md" "$out/README.md"
+cp "$root/data/port/gameinfo.xml" "$out/gameinfo.xml"
+# The game's own licences travel with it: the code's and the pictures' and
+# sounds' at the top of the game folder, the font's beside the font.
+cp "$root/LICENSE" "$root/LICENSE-ASSETS" "$out/dusklick/"
+cp "$root/assets-src/font/LICENSE.txt" "$out/dusklick/assets/font/LICENSE.txt"
 python3 - "$root/data/port/port.json" "$out/port.json" "$min_glibc" <<'PY'
 import json, sys
 with open(sys.argv[1]) as f:
@@ -229,30 +127,37 @@ case $size in
 esac
 
 # ---- the zip --------------------------------------------------------------------
-# Python's zipfile, which is also what the port manager unpacks with; the
-# modes go in so that the launcher and the game stay executable.
+# Laid out as the port manager's release tool lays out the zips it publishes,
+# so that one installed by hand is the same: the launcher at the top, the
+# port folder's other top files inside dusklick/ (the README as
+# dusklick.md), where the manager finds port.json and gameinfo.xml; files
+# only, in order of their lower-case names. Python's zipfile, which is also
+# what the manager unpacks with; the modes go in so that the launcher and the
+# game stay executable, a fixed date so that the same port makes the same zip.
 python3 - "$out" "$build/ports/dusklick.zip" <<'PY'
 import os, sys, zipfile
 top, target = sys.argv[1], sys.argv[2]
+moved = {"README.md": "dusklick/dusklick.md", "port.json": "dusklick/port.json",
+         "gameinfo.xml": "dusklick/gameinfo.xml", "screenshot.png": "dusklick/screenshot.png"}
+entries = []
+for name in os.listdir(top):
+    if name == "Dusklick.sh":
+        entries.append((name, name))
+    elif name in moved:
+        entries.append((moved[name], name))
+    elif name != "dusklick":
+        sys.exit(f"make-port: the port folder holds {name}, which the zip has no place for")
+for folder, dirs, files in os.walk(os.path.join(top, "dusklick")):
+    rel = os.path.relpath(folder, top)
+    entries.extend((os.path.join(rel, f), os.path.join(rel, f)) for f in files)
 with zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
-    paths = ["Dusklick.sh"]
-    for folder, dirs, files in os.walk(os.path.join(top, "dusklick")):
-        dirs.sort()
-        rel = os.path.relpath(folder, top)
-        paths.append(rel + "/")
-        paths.extend(os.path.join(rel, f) for f in sorted(files))
-    for path in paths:
+    for name, path in sorted(entries, key=lambda entry: entry[0].lower()):
         full = os.path.join(top, path)
-        info = zipfile.ZipInfo(path, date_time=(2026, 1, 1, 0, 0, 0))
-        mode = os.stat(full).st_mode & 0o777
-        info.external_attr = (mode | (0o40000 if path.endswith("/") else 0o100000)) << 16
-        if path.endswith("/"):
-            info.external_attr |= 0x10
-            z.writestr(info, b"")
-        else:
-            info.compress_type = zipfile.ZIP_DEFLATED
-            with open(full, "rb") as f:
-                z.writestr(info, f.read())
+        info = zipfile.ZipInfo(name, date_time=(2026, 1, 1, 0, 0, 0))
+        info.external_attr = (os.stat(full).st_mode & 0o777 | 0o100000) << 16
+        info.compress_type = zipfile.ZIP_DEFLATED
+        with open(full, "rb") as f:
+            z.writestr(info, f.read())
 PY
 
 echo "make-port: $out"

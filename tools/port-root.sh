@@ -5,10 +5,12 @@
 #
 # Handheld systems differ in almost everything, but each has the C library,
 # the C++ runtime and SDL2 with whatever SDL2 itself needs. This root is
-# exactly that, taken from Debian's arm64 packages libc6, libstdc++6,
-# libgcc-s1 and libsdl2-2.0-0 with their whole dependency closure (downloaded
-# with a private apt state whose status is empty, so nothing counts as already
-# there), extracted into BUILD_DIR/port-root and never installed.
+# exactly that, as the oldest systems the port manager serves have it:
+# Debian 11's (bullseye's) arm64 packages libc6 (glibc 2.31), libstdc++6
+# (GCC 10), libgcc-s1 and libsdl2-2.0-0 with their whole dependency closure
+# (downloaded with a private apt state whose status is empty, so nothing
+# counts as already there), extracted into BUILD_DIR/port-root and never
+# installed.
 #
 # tools/make-port.sh bundles every library the game needs that this root
 # lacks; tests/port_e2e.py runs the port under qemu-aarch64 with this root as
@@ -31,7 +33,7 @@ rm -rf "$root"
 mkdir -p "$root"
 # shellcheck source=tools/private-apt.sh
 source "$(dirname "$0")/private-apt.sh"
-private_apt "$apt" arm64
+private_apt "$apt" arm64 bullseye
 apt-get install -qq --download-only -y "${packages[@]}" >/dev/null
 
 # Which package brought each file: make-port.sh says where a library the
