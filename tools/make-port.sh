@@ -81,7 +81,9 @@ for package in $(sed -n 's/^\([^ ]*\) .*/\1/p' "$prefix/.complete"); do
     cp "$(echo "$build"/handheld-sdl/src/"$package"-*/debian/copyright)" \
         "$out/dusklick/licences/$package.copyright"
 done
-cp "$prefix/.complete" "$build/ports/sources.txt"
+# Which Debian source package versions they were built from.
+head -n "$(grep -c ' ' "$prefix/.complete")" "$prefix/.complete" >"$out/dusklick/licences/sources.txt"
+cp "$out/dusklick/licences/sources.txt" "$build/ports/sources.txt"
 report=$build/ports/libraries.txt
 python3 "$root/tools/port-closure.py" --readelf "$readelf" --port "$out/dusklick" \
     --report "$report"

@@ -1,6 +1,7 @@
 #include "scaler.h"
 
 #include <cassert>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
