@@ -34,6 +34,7 @@ from port_launcher_e2e import write_standin_gptokeyb  # noqa: E402
 from port_release_check import check as release_check  # noqa: E402
 
 AARCH64 = 183
+ZIP_BUDGET = 3 * 1000 * 1000
 MULTIARCH = "/lib/aarch64-linux-gnu:/usr/lib/aarch64-linux-gnu"
 PAD_MAPPING = ("03000000de2800000112000001000000,Stand-in pad,a:b1,b:b0,back:b6,"
                "start:b7,leftshoulder:b4,rightshoulder:b5,leftx:a0,lefty:a1,platform:Linux,")
@@ -128,6 +129,10 @@ def check_folder(port):
 def install_zip(zip_path, ports):
     """Unpacks the zip as the port manager does (Python's zipfile), keeping
     the modes it records."""
+    # A handheld's card and its players' downloads are small: ports of this
+    # kind weigh one to two megabytes.
+    if os.path.getsize(zip_path) > ZIP_BUDGET:
+        fail(f"dusklick.zip is {os.path.getsize(zip_path)} bytes, over {ZIP_BUDGET}")
     with zipfile.ZipFile(zip_path) as z:
         tops = {n.split("/")[0] for n in z.namelist()}
         if tops != {"Dusklick.sh", "dusklick"}:
