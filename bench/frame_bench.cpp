@@ -16,9 +16,12 @@
 
 #include "benchscene.h"
 #include "drawlog.h"
+#include "fillmap.h"
 #include "gamescene.h"
+#include "gamewindow.h"
 #include "graphics.h"
 #include "leveldata.h"
+#include "options.h"
 #include "picturecache.h"
 #include "player.h"
 #include "scaler.h"
@@ -324,6 +327,60 @@ void BM_PresentFloor(benchmark::State& state) {
     SDL_FreeSurface(full);
 }
 BENCHMARK(BM_PresentFloor)->Arg(2)->Arg(3)->Arg(4);
+
+// Filling a fullscreen of width x height (PresentFill/<w>/<h>), against
+// PresentFillFloor/<w>/<h>: copying the whole screen once, row by row.
+void BM_PresentFill(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const GameWindow::VideoLayout layout =
+        GameWindow::ChooseLayout(Options::SCALE_FILL, true, width, height);
+    SDL_Surface* game = Surface565(SCREEN_WIDTH, SCREEN_HEIGHT);
+    SDL_Surface* screen = Surface565(width, height);
+    if (!game || !screen || !layout.fill) {
+        state.SkipWithError("no surfaces, or the screen is not filled");
+    } else {
+        for (int y = 0; y < game->h; ++y) {
+            Uint16* row =
+                reinterpret_cast<Uint16*>(static_cast<Uint8*>(game->pixels) + y * game->pitch);
+            for (int x = 0; x < game->w; ++x) {
+                row[x] = static_cast<Uint16>(y * game->w + x);
+            }
+        }
+        const FillMap map(SCREEN_WIDTH, SCREEN_HEIGHT, layout.fillWidth, layout.fillHeight);
+        for (auto _ : state) {
+            Scaler::PresentFill(game, screen, map, layout.x, layout.y);
+            benchmark::ClobberMemory();
+        }
+        state.SetBytesProcessed(state.iterations() * map.Width() * map.Height() * 2);
+    }
+    SDL_FreeSurface(screen);
+    SDL_FreeSurface(game);
+}
+BENCHMARK(BM_PresentFill)->Args({480, 320})->Args({1920, 1152});
+
+void BM_PresentFillFloor(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    SDL_Surface* full = Surface565(width, height);
+    SDL_Surface* screen = Surface565(width, height);
+    if (!full || !screen) {
+        state.SkipWithError("no surfaces");
+    } else {
+        const size_t rowBytes = static_cast<size_t>(full->w) * 2;
+        for (auto _ : state) {
+            for (int y = 0; y < full->h; ++y) {
+                memcpy(static_cast<Uint8*>(screen->pixels) + y * screen->pitch,
+                       static_cast<const Uint8*>(full->pixels) + y * full->pitch, rowBytes);
+            }
+            benchmark::ClobberMemory();
+        }
+        state.SetBytesProcessed(state.iterations() * screen->w * screen->h * 2);
+    }
+    SDL_FreeSurface(screen);
+    SDL_FreeSurface(full);
+}
+BENCHMARK(BM_PresentFillFloor)->Args({480, 320})->Args({1920, 1152});
 
 // ---- The scenes: the whole frame against its drawing alone --------------
 //

@@ -42,6 +42,11 @@ TEST(Options, CommandLines) {
         {{"--scale=8"}, Options::PARSED_RUN, 8, false, false},
         {{"--scale", "1"}, Options::PARSED_RUN, 1, false, false},
         {{"--scale", "auto"}, Options::PARSED_RUN, Options::SCALE_AUTO, false, false},
+        {{"--scale", "fill"}, Options::PARSED_RUN, Options::SCALE_FILL, false, false},
+        {{"--scale=fill", "--fullscreen"}, Options::PARSED_RUN, Options::SCALE_FILL, true, false},
+        {{"--scale", "integer"}, Options::PARSED_RUN, Options::SCALE_INTEGER, false, false},
+        {{"--scale", "Fill"}, Options::PARSED_ERROR, unset, false, false},
+        {{"--scale", "fill2"}, Options::PARSED_ERROR, unset, false, false},
         {{"--fullscreen", "--scale", "2"}, Options::PARSED_RUN, 2, true, false},
         {{"--windowed"}, Options::PARSED_RUN, unset, false, false},
         {{"--version"}, Options::PARSED_VERSION, unset, false, false},
@@ -108,8 +113,9 @@ TEST(Options, FullscreenOrWindowed) {
 // The usage names every option the game takes.
 TEST(Options, UsageNamesEveryOption) {
     const std::string usage = Options::Usage();
-    for (const char* option : {"--scale N", "--scale auto", "--fullscreen", "--windowed",
-                               "--show-controls", "--version", "--help"}) {
+    for (const char* option :
+         {"--scale N", "--scale auto", "--scale fill", "--scale integer", "--fullscreen",
+          "--windowed", "--show-controls", "--version", "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

@@ -9,7 +9,10 @@
 // 2x, 3x and 4x (Scaler::Present) as the scenes "present_<f>x", against the
 // floor of writing as many pixels once: a row-by-row copy of a surface of the
 // enlarged size into another one; and the narrower kernels the CPU also runs
-// as "present_<f>x_<kernel>".
+// as "present_<f>x_<kernel>". The fill of a fullscreen 480 x 320 and
+// 1920 x 1152 (Scaler::PresentFill) is "present_fill_<w>x<h>", against a copy
+// of the whole screen, and "present_fill_<w>x<h>_picture" against a copy of
+// the filled rectangle alone.
 //
 //     valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no
 //         ./dusklick_frame_cost [frames] [scene[,scene...] | present]
@@ -26,7 +29,10 @@
 
 #include "benchscene.h"
 #include "drawlog.h"
+#include "fillmap.h"
+#include "gamewindow.h"
 #include "graphics.h"
+#include "options.h"
 #include "scaler.h"
 #include "shell.h"
 
@@ -35,6 +41,11 @@ namespace {
 const int DEFAULT_FRAMES = 20;
 const char* const PRESENT = "present";
 const int PRESENT_FACTORS[] = {2, 3, 4};
+// The screens the fill is counted on: the handheld's, and a large one.
+struct FillScreen {
+    int width, height;
+};
+const FillScreen FILL_SCREENS[] = {{480, 320}, {1920, 1152}};
 
 void dump(const std::string& scene, const char* what, int frames) {
     const std::string name = scene + ":" + what + ":" + std::to_string(frames);
@@ -197,6 +208,98 @@ bool measurePresentAt(SDL_Surface* game, int factor, int frames) {
     return true;
 }
 
+// One fill, its floors (the whole screen copied, and the picture alone) and
+// the narrower kernels, each against the same floors.
+bool measureFillAt(SDL_Surface* game, const FillScreen& size, int frames) {
+    const GameWindow::VideoLayout layout =
+        GameWindow::ChooseLayout(Options::SCALE_FILL, true, size.width, size.height);
+    if (!layout.fill) {
+        fprintf(stderr, "frame_cost: %d x %d is not filled\n", size.width, size.height);
+        return false;
+    }
+    SDL_Surface* screen = surface565(size.width, size.height);
+    SDL_Surface* full = surface565(size.width, size.height);
+    SDL_Surface* picture = surface565(layout.fillWidth, layout.fillHeight);
+    SDL_Surface* pictureCopy = surface565(layout.fillWidth, layout.fillHeight);
+    if (!screen || !full || !picture || !pictureCopy) {
+        fprintf(stderr, "frame_cost: no fill surfaces: %s\n", SDL_GetError());
+        SDL_FreeSurface(screen);
+        SDL_FreeSurface(full);
+        SDL_FreeSurface(picture);
+        SDL_FreeSurface(pictureCopy);
+        return false;
+    }
+    const FillMap map(game->w, game->h, layout.fillWidth, layout.fillHeight);
+    const std::string scene =
+        "present_fill_" + std::to_string(size.width) + "x" + std::to_string(size.height);
+    copyRows(full, screen);
+    copyRows(picture, pictureCopy);
+    Scaler::PresentFill(game, screen, map, layout.x, layout.y);
+
+    const auto countFloors = [&](const std::string& name) {
+        CALLGRIND_ZERO_STATS;
+        CALLGRIND_TOGGLE_COLLECT;
+        for (int i = 0; i < frames; ++i) {
+            copyRows(full, screen);
+        }
+        CALLGRIND_TOGGLE_COLLECT;
+        dump(name, "floor", frames);
+        CALLGRIND_ZERO_STATS;
+        CALLGRIND_TOGGLE_COLLECT;
+        for (int i = 0; i < frames; ++i) {
+            copyRows(picture, pictureCopy);
+        }
+        CALLGRIND_TOGGLE_COLLECT;
+        dump(name + "_picture", "floor", frames);
+    };
+    const auto countFill = [&](const std::string& name, Scaler::Kernel kernel) {
+        Uint16* corner = reinterpret_cast<Uint16*>(static_cast<Uint8*>(screen->pixels) +
+                                                   layout.y * screen->pitch) +
+                         layout.x;
+        CALLGRIND_ZERO_STATS;
+        CALLGRIND_TOGGLE_COLLECT;
+        for (int i = 0; i < frames; ++i) {
+            if (kernel == Scaler::BestKernel()) {
+                Scaler::PresentFill(game, screen, map, layout.x, layout.y);
+            } else {
+                Scaler::Fill16With(kernel, static_cast<const Uint16*>(game->pixels), game->pitch,
+                                   corner, screen->pitch, map);
+            }
+        }
+        CALLGRIND_TOGGLE_COLLECT;
+        dump(name, "frame", frames);
+        // The same count against the picture's own floor.
+        CALLGRIND_ZERO_STATS;
+        CALLGRIND_TOGGLE_COLLECT;
+        for (int i = 0; i < frames; ++i) {
+            if (kernel == Scaler::BestKernel()) {
+                Scaler::PresentFill(game, screen, map, layout.x, layout.y);
+            } else {
+                Scaler::Fill16With(kernel, static_cast<const Uint16*>(game->pixels), game->pitch,
+                                   corner, screen->pitch, map);
+            }
+        }
+        CALLGRIND_TOGGLE_COLLECT;
+        dump(name + "_picture", "frame", frames);
+    };
+    countFloors(scene);
+    countFill(scene, Scaler::BestKernel());
+    for (int k = 0; k < Scaler::KERNEL_COUNT; ++k) {
+        const Scaler::Kernel kernel = static_cast<Scaler::Kernel>(k);
+        if (kernel == Scaler::BestKernel() || !Scaler::HasKernel(kernel)) {
+            continue;
+        }
+        const std::string kernelScene = scene + "_" + Scaler::KernelName(kernel);
+        countFloors(kernelScene);
+        countFill(kernelScene, kernel);
+    }
+    SDL_FreeSurface(pictureCopy);
+    SDL_FreeSurface(picture);
+    SDL_FreeSurface(full);
+    SDL_FreeSurface(screen);
+    return true;
+}
+
 bool measurePresent(int frames) {
     SDL_Surface* game = surface565(SCREEN_WIDTH, SCREEN_HEIGHT);
     if (!game) {
@@ -214,6 +317,9 @@ bool measurePresent(int frames) {
     bool ok = true;
     for (const int factor : PRESENT_FACTORS) {
         ok = measurePresentAt(game, factor, frames) && ok;
+    }
+    for (const FillScreen& size : FILL_SCREENS) {
+        ok = measureFillAt(game, size, frames) && ok;
     }
     CALLGRIND_STOP_INSTRUMENTATION;
     SDL_FreeSurface(game);

@@ -2,7 +2,7 @@
 # Instructions per frame of each benchmark screen, counted by callgrind.
 #
 #     tools/frame_cost.sh BUILD_DIR [FRAMES] [SCENE[,SCENE...] | present] [--max-busiest N]
-#         [--max-present-ratio R] [--max-scene-ratio R]
+#         [--max-present-ratio R] [--max-fill-ratio R] [--max-scene-ratio R]
 #
 # Runs BUILD_DIR/dusklick_frame_cost under valgrind in BUILD_DIR (where
 # assets/ is) and prints, for every scene, the instructions of a whole frame,
@@ -10,15 +10,19 @@
 # full-screen colour-keyed blit. The present_<f>x rows are the enlarging of a
 # finished frame at f x f, with the kernel this CPU runs, against copying as
 # many pixels once; present_<f>x_<kernel>, the same with the narrower kernels.
+# The present_fill_<w>x<h> rows are the fill of a fullscreen of that size
+# against copying the whole screen once, present_fill_<w>x<h>_picture
+# against copying the filled picture alone.
 # With --max-busiest it fails when a frame of the busiest level costs more
 # than N instructions; with --max-present-ratio, when a present_<f>x row
-# costs more than R times its copy; with --max-scene-ratio, when a scene's
+# costs more than R times its copy; with --max-fill-ratio, when a
+# present_fill_<w>x<h> row does; with --max-scene-ratio, when a scene's
 # whole frame costs more than R times its drawing alone.
 set -euo pipefail
 
 usage() {
     echo "usage: $0 BUILD_DIR [FRAMES] [SCENE[,SCENE...] | present] [--max-busiest N]" \
-        "[--max-present-ratio R] [--max-scene-ratio R]" >&2
+        "[--max-present-ratio R] [--max-fill-ratio R] [--max-scene-ratio R]" >&2
     exit 2
 }
 
@@ -27,6 +31,7 @@ frames=20
 scene=""
 max=""
 maxPresent=""
+maxFill=""
 maxScene=""
 positional=0
 while (($#)); do
@@ -40,6 +45,12 @@ while (($#)); do
         --max-present-ratio)
             [ $# -ge 2 ] || usage
             maxPresent="$2"
+            shift 2
+            continue
+            ;;
+        --max-fill-ratio)
+            [ $# -ge 2 ] || usage
+            maxFill="$2"
             shift 2
             continue
             ;;
@@ -80,7 +91,7 @@ for dump in "$out"/callgrind.out.*; do
     awk '/^desc: Trigger: Client Request: / { name = $5 }
          /^(totals|summary): / { total = $2 }
          END { if (name != "") print name, total }' "$dump"
-done | sort | awk -v max="$max" -v maxPresent="$maxPresent" -v maxScene="$maxScene" '
+done | sort | awk -v max="$max" -v maxPresent="$maxPresent" -v maxFill="$maxFill" -v maxScene="$maxScene" '
     {
         split($1, part, ":")
         perFrame[part[1] ":" part[2]] = $2 / part[3]
@@ -88,12 +99,12 @@ done | sort | awk -v max="$max" -v maxPresent="$maxPresent" -v maxScene="$maxSce
     }
     END {
         unit = perFrame["unit:fullscreen_keyed_blit"]
-        printf "%-20s %14s %14s %12s %12s\n", "scene", "Ir/frame", "floor Ir", "frame/floor", "frame/unit"
+        printf "%-38s %14s %14s %12s %12s\n", "scene", "Ir/frame", "floor Ir", "frame/floor", "frame/unit"
         for (i = 0; i < n; ++i) {
             s = order[i]
             frame = perFrame[s ":frame"]; floor = perFrame[s ":floor"]
             ratio = floor > 0 ? frame / floor : 0
-            printf "%-20s %14.0f %14.0f %12.3f", s, frame, floor, ratio
+            printf "%-38s %14.0f %14.0f %12.3f", s, frame, floor, ratio
             if (unit > 0) printf " %12.2f", frame / unit
             printf "\n"
         }
@@ -140,5 +151,22 @@ done | sort | awk -v max="$max" -v maxPresent="$maxPresent" -v maxScene="$maxSce
             if (checked == 0) { print "frame_cost: the enlarging was not measured"; exit 1 }
             if (over) exit 1
             printf "enlarging: every factor within %s times its copy\n", maxPresent
+        }
+        if (maxFill != "") {
+            checked = 0; over = 0
+            for (i = 0; i < n; ++i) {
+                s = order[i]
+                if (s !~ /^present_fill_[0-9]+x[0-9]+$/) continue
+                checked++
+                frame = perFrame[s ":frame"]; floor = perFrame[s ":floor"]
+                ratio = floor > 0 ? frame / floor : 0
+                if (floor <= 0 || ratio > maxFill + 0) {
+                    printf "frame_cost: %s costs %.3f times its copy, over %s\n", s, ratio, maxFill
+                    over = 1
+                }
+            }
+            if (checked == 0) { print "frame_cost: the fill was not measured"; exit 1 }
+            if (over) exit 1
+            printf "filling: every screen within %s times its copy\n", maxFill
         }
     }'

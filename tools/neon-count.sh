@@ -7,8 +7,12 @@
 # qemu-aarch64 with the guest's libraries from SYSROOT and prints, for 2x, 3x
 # and 4x, the instructions a frame costs with the kernel the game runs on
 # arm64 and with the portable one, against the floor of copying as many
-# pixels once, and their ratios. With --max-ratio it fails when the game's
-# kernel costs more than R times its floor at any of the three factors.
+# pixels once, and their ratios; then the same for the fill of a fullscreen
+# 480 x 320 and 1920 x 1152 (rows fill_<w>x<h>, against a copy of the screen,
+# and fill_<w>x<h>_picture, against a copy of the filled picture). With
+# --max-ratio it fails when the game's kernel costs more than R times its
+# floor at any of the three whole factors; --max-fill-ratio R, the same for
+# the fill rows.
 #
 # callgrind does not run arm64 programs here and this qemu has no counting
 # plugin, so the count is qemu's execution log with one guest instruction per
@@ -20,7 +24,7 @@
 set -euo pipefail
 
 usage() {
-    echo "usage: $0 ARM64_TREE SYSROOT [FRAMES] [--max-ratio R]" >&2
+    echo "usage: $0 ARM64_TREE SYSROOT [FRAMES] [--max-ratio R] [--max-fill-ratio R]" >&2
     exit 2
 }
 
@@ -28,12 +32,19 @@ tree=""
 sysroot=""
 frames=1
 maxRatio=""
+maxFillRatio=""
 positional=0
 while (($#)); do
     case "$1" in
         --max-ratio)
             [ $# -ge 2 ] || usage
             maxRatio="$2"
+            shift 2
+            continue
+            ;;
+        --max-fill-ratio)
+            [ $# -ge 2 ] || usage
+            maxFillRatio="$2"
             shift 2
             continue
             ;;
@@ -96,7 +107,7 @@ export LD_LIBRARY_PATH=/lib/aarch64-linux-gnu:/usr/lib/aarch64-linux-gnu
     echo "neon-count: the program named no measurement" >&2
     exit 1
 }
-paste -d ' ' "$out/names" "$out/counts" | awk -v maxRatio="$maxRatio" '
+paste -d ' ' "$out/names" "$out/counts" | awk -v maxRatio="$maxRatio" -v maxFillRatio="$maxFillRatio" '
     # name frames [expected] count
     NF == 4 { name = $1; frames = $2; expected = $3; count = $4 }
     NF == 3 { name = $1; frames = $2; expected = ""; count = $3 }
@@ -124,8 +135,8 @@ paste -d ' ' "$out/names" "$out/counts" | awk -v maxRatio="$maxRatio" '
     END {
         if (failed) exit 1
         if (n == 0) { print "neon-count: nothing was counted"; exit 1 }
-        printf "%-6s %-9s %14s %14s %8s\n", "factor", "kernel", "instr/frame", "floor", "ratio"
-        over = 0; checked = 0
+        printf "%-22s %-9s %14s %14s %8s\n", "factor", "kernel", "instr/frame", "floor", "ratio"
+        over = 0; checked = 0; fillChecked = 0
         for (i = 0; i < n; ++i) {
             factor = order[i]
             floor = perFrame[factor, "floor"]
@@ -134,19 +145,26 @@ paste -d ' ' "$out/names" "$out/counts" | awk -v maxRatio="$maxRatio" '
                 kernel = names[j]
                 frame = perFrame[factor, kernel]
                 ratio = floor > 0 ? frame / floor : 0
-                printf "%-6s %-9s %14.0f %14.0f %8.3f\n", factor, kernel, frame, floor, ratio
-                if (kernel == "neon") {
+                printf "%-22s %-9s %14.0f %14.0f %8.3f\n", factor, kernel, frame, floor, ratio
+                if (kernel == "neon" && factor ~ /^[0-9]+x$/) {
                     checked++
                     if (maxRatio != "" && (floor <= 0 || ratio > maxRatio + 0)) {
                         complaints = complaints sprintf("neon-count: NEON at %s costs %.3f times its copy, over %s\n", factor, ratio, maxRatio)
                         over = 1
                     }
                 }
+                if (kernel == "neon" && factor ~ /^fill_/) {
+                    fillChecked++
+                    if (maxFillRatio != "" && (floor <= 0 || ratio > maxFillRatio + 0)) {
+                        complaints = complaints sprintf("neon-count: the NEON fill at %s costs %.3f times its copy, over %s\n", factor, ratio, maxFillRatio)
+                        over = 1
+                    }
+                }
             }
         }
-        if (maxRatio != "") {
-            if (checked != 3) { printf "neon-count: NEON was counted at %d factors, not 3\n", checked; exit 1 }
-            if (over) { printf "%s", complaints; exit 1 }
-            printf "enlarging on arm64: NEON within %s times its copy at every factor\n", maxRatio
-        }
+        if (maxRatio != "" && checked != 3) { printf "neon-count: NEON was counted at %d factors, not 3\n", checked; exit 1 }
+        if (maxFillRatio != "" && fillChecked == 0) { print "neon-count: the fill was not counted"; exit 1 }
+        if (over) { printf "%s", complaints; exit 1 }
+        if (maxRatio != "") printf "enlarging on arm64: NEON within %s times its copy at every factor\n", maxRatio
+        if (maxFillRatio != "") printf "filling on arm64: NEON within %s times its copy\n", maxFillRatio
     }'

@@ -1,5 +1,5 @@
 // What enlarging a finished 320 x 240 frame costs the arm64 build, in guest
-// instructions, at 2x, 3x and 4x: with the kernel the game runs there (NEON)
+// instructions, at 2x, 3x and 4x and filled (below): with the kernel the game runs there (NEON)
 // and with the portable one, against the floor of writing as many pixels
 // once: a row-by-row copy of a surface of the enlarged size into another one,
 // as tools/frame_cost.cpp measures it under callgrind on x86.
@@ -13,6 +13,12 @@
 //     empty 1                what two marks with nothing between cost
 //     calibration 1 2001     a loop whose length is known
 //     <f>x:floor N, <f>x:<kernel> N, <f>x:portable N
+//     fill_<w>x<h>:floor N, fill_<w>x<h>:<kernel> N, fill_<w>x<h>:portable N
+//     fill_<w>x<h>_picture:floor N, fill_<w>x<h>_picture:<kernel> N
+//
+// The fill (Scaler::PresentFill) is counted on a fullscreen 480 x 320 and
+// 1920 x 1152 against a copy of the whole screen, and again against a copy of
+// the filled picture alone.
 //
 //     qemu-aarch64 -singlestep -d nochain,exec -D LOG ./dusklick_scaler_count [frames]
 //
@@ -22,6 +28,7 @@
 #include <cstring>
 #include <string>
 
+#include "fillmap.h"
 #include "scaler.h"
 
 #if !defined(__aarch64__)
@@ -34,6 +41,12 @@ const int DEFAULT_FRAMES = 1;
 const int GAME_W = 320;
 const int GAME_H = 240;
 const int FACTORS[] = {2, 3, 4};
+// The fullscreen fills counted, with the picture GameWindow::ChooseLayout
+// gives them (the largest 4:3 rectangle, centred).
+struct FillScreen {
+    int width, height, pictureW, pictureH;
+};
+const FillScreen FILL_SCREENS[] = {{480, 320, 427, 320}, {1920, 1152, 1536, 1152}};
 // The calibration loop below: one move, then a subtraction and a branch per turn.
 const int CALIBRATION_TURNS = 1000;
 const int CALIBRATION_INSTRUCTIONS = 1 + 2 * CALIBRATION_TURNS;
@@ -129,6 +142,61 @@ bool measureAt(SDL_Surface* game, int factor, int frames) {
     return true;
 }
 
+bool measureFillAt(SDL_Surface* game, const FillScreen& size, int frames) {
+    SDL_Surface* screen = surface565(size.width, size.height);
+    SDL_Surface* full = surface565(size.width, size.height);
+    SDL_Surface* picture = surface565(size.pictureW, size.pictureH);
+    SDL_Surface* pictureCopy = surface565(size.pictureW, size.pictureH);
+    if (!screen || !full || !picture || !pictureCopy) {
+        fprintf(stderr, "scaler_count: no fill surfaces: %s\n", SDL_GetError());
+        SDL_FreeSurface(screen);
+        SDL_FreeSurface(full);
+        SDL_FreeSurface(picture);
+        SDL_FreeSurface(pictureCopy);
+        return false;
+    }
+    const FillMap map(game->w, game->h, size.pictureW, size.pictureH);
+    const int x = (size.width - size.pictureW) / 2;
+    const int y = (size.height - size.pictureH) / 2;
+    Uint16* corner =
+        reinterpret_cast<Uint16*>(static_cast<Uint8*>(screen->pixels) + y * screen->pitch) + x;
+    const Scaler::Kernel portable = Scaler::KERNEL_PORTABLE;
+    const auto fillPortable = [game, screen, corner, &map, portable] {
+        Scaler::Fill16With(portable, static_cast<const Uint16*>(game->pixels), game->pitch, corner,
+                           screen->pitch, map);
+    };
+    const auto fillBest = [game, screen, &map, x, y] {
+        Scaler::PresentFill(game, screen, map, x, y);
+    };
+    copyRows(full, screen);
+    copyRows(picture, pictureCopy);
+    fillBest();
+    fillPortable();
+
+    const std::string prefix =
+        "fill_" + std::to_string(size.width) + "x" + std::to_string(size.height);
+    const std::string best = Scaler::KernelName(Scaler::BestKernel());
+    const auto repeat = [frames](const auto& work) {
+        return [&work, frames] {
+            for (int i = 0; i < frames; ++i) {
+                work();
+            }
+        };
+    };
+    const auto copyScreen = [full, screen] { copyRows(full, screen); };
+    const auto copyPicture = [picture, pictureCopy] { copyRows(picture, pictureCopy); };
+    measure(prefix + ":floor", frames, repeat(copyScreen));
+    measure(prefix + ":" + best, frames, repeat(fillBest));
+    measure(prefix + ":" + Scaler::KernelName(portable), frames, repeat(fillPortable));
+    measure(prefix + "_picture:floor", frames, repeat(copyPicture));
+    measure(prefix + "_picture:" + best, frames, repeat(fillBest));
+    SDL_FreeSurface(pictureCopy);
+    SDL_FreeSurface(picture);
+    SDL_FreeSurface(full);
+    SDL_FreeSurface(screen);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,6 +236,9 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (const int factor : FACTORS) {
         ok = measureAt(game, factor, frames) && ok;
+    }
+    for (const FillScreen& size : FILL_SCREENS) {
+        ok = measureFillAt(game, size, frames) && ok;
     }
     SDL_FreeSurface(game);
     return ok ? 0 : 1;

@@ -10,39 +10,92 @@ GameWindow::~GameWindow() {
     Close();
 }
 
+bool GameWindow::HandheldPort() {
+#if defined(DUSKLICK_HANDHELD_PORT)
+    return true;
+#else
+    return false;
+#endif
+}
+
+namespace {
+
+// The largest rectangle of the picture's shape in width x height, to the
+// nearest whole pixel.
+void fitPicture(int width, int height, int* pictureW, int* pictureH) {
+    if (width * SCREEN_HEIGHT >= height * SCREEN_WIDTH) {
+        *pictureH = height;
+        *pictureW = (2 * height * SCREEN_WIDTH + SCREEN_HEIGHT) / (2 * SCREEN_HEIGHT);
+    } else {
+        *pictureW = width;
+        *pictureH = (2 * width * SCREEN_HEIGHT + SCREEN_WIDTH) / (2 * SCREEN_WIDTH);
+    }
+}
+
+}  // namespace
+
 GameWindow::VideoLayout GameWindow::ChooseLayout(int scale, bool fullscreen, int desktopW,
-                                                 int desktopH) {
+                                                 int desktopH, bool handheldPort) {
     VideoLayout layout;
     // A screen smaller than the game cannot show it whole at any factor.
     fullscreen = fullscreen && desktopW >= SCREEN_WIDTH && desktopH >= SCREEN_HEIGHT;
     layout.fullscreen = fullscreen;
+    bool fill = scale == Options::SCALE_FILL;
+    // Where a filled picture has to fit.
+    int roomW = desktopW;
+    int roomH = desktopH;
     if (fullscreen) {
         layout.width = desktopW;
         layout.height = desktopH;
         layout.factor = std::min(desktopW / SCREEN_WIDTH, desktopH / SCREEN_HEIGHT);
+        if (scale == Options::SCALE_UNSET && handheldPort) {
+            int pictureW = 0;
+            int pictureH = 0;
+            fitPicture(desktopW, desktopH, &pictureW, &pictureH);
+            const long long percent = 100;
+            const long long whole = static_cast<long long>(SCREEN_WIDTH) * layout.factor *
+                                    SCREEN_HEIGHT * layout.factor;
+            fill =
+                whole * percent < FILL_BELOW_PERCENT * static_cast<long long>(pictureW) * pictureH;
+        }
+    } else if (fill) {
+        roomW = desktopW - DECORATION_WIDTH;
+        roomH = desktopH - DECORATION_HEIGHT;
     } else if (scale == Options::SCALE_AUTO) {
         // Room for the title bar, the borders and a panel.
         layout.factor = std::min((desktopW - DECORATION_WIDTH) / SCREEN_WIDTH,
                                  (desktopH - DECORATION_HEIGHT) / SCREEN_HEIGHT);
-    } else {
+    } else if (scale >= Options::SCALE_MIN) {
         layout.factor = scale;
     }
     layout.factor = std::max(Options::SCALE_MIN, std::min(Options::SCALE_MAX, layout.factor));
-    if (!fullscreen) {
-        layout.width = SCREEN_WIDTH * layout.factor;
-        layout.height = SCREEN_HEIGHT * layout.factor;
+    if (fill && roomW >= SCREEN_WIDTH && roomH >= SCREEN_HEIGHT) {
+        int pictureW = 0;
+        int pictureH = 0;
+        fitPicture(roomW, roomH, &pictureW, &pictureH);
+        const int whole = pictureW / SCREEN_WIDTH;
+        if (pictureW == SCREEN_WIDTH * whole && pictureH == SCREEN_HEIGHT * whole &&
+            whole <= Options::SCALE_MAX) {
+            layout.factor = whole;  // exact: the plain enlargement shows the same
+        } else {
+            layout.factor = 1;
+            layout.fill = true;
+            layout.fillWidth = pictureW;
+            layout.fillHeight = pictureH;
+        }
     }
-    layout.x = std::max(0, (layout.width - SCREEN_WIDTH * layout.factor) / 2);
-    layout.y = std::max(0, (layout.height - SCREEN_HEIGHT * layout.factor) / 2);
+    if (!fullscreen) {
+        layout.width = layout.PictureWidth();
+        layout.height = layout.PictureHeight();
+    }
+    layout.x = std::max(0, (layout.width - layout.PictureWidth()) / 2);
+    layout.y = std::max(0, (layout.height - layout.PictureHeight()) / 2);
     return layout;
 }
 
 bool GameWindow::Open(const Options& options, const Settings& settings) {
-    int scale = options.scale != Options::SCALE_UNSET ? options.scale : settings.Scale();
+    const int scale = options.scale != Options::SCALE_UNSET ? options.scale : settings.Scale();
     const bool fullscreen = options.fullscreenGiven ? options.fullscreen : settings.Fullscreen();
-    if (scale == Options::SCALE_UNSET) {
-        scale = 1;
-    }
     // Asked before a mode is set, this is the desktop's own size.
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
     desktopW = info && info->current_w > 0 ? info->current_w : SCREEN_WIDTH;
@@ -59,17 +112,18 @@ bool GameWindow::Open(const Options& options, const Settings& settings) {
 }
 
 bool GameWindow::OpenScaled(int scale, bool fullscreen) {
-    if (scale == 1 && !fullscreen) {
+    if (!fullscreen &&
+        (scale == 1 || scale == Options::SCALE_UNSET || scale == Options::SCALE_INTEGER)) {
         return false;  // the game draws straight into its window, as on a handheld
     }
-    const VideoLayout layout = ChooseLayout(scale, fullscreen, desktopW, desktopH);
+    const VideoLayout layout = ChooseLayout(scale, fullscreen, desktopW, desktopH, HandheldPort());
     if (fullscreen && !layout.fullscreen) {
         ErrorLog::Line(
             "the screen (%d x %d) is smaller than the game's %d x %d; playing in a "
             "window",
             desktopW, desktopH, SCREEN_WIDTH, SCREEN_HEIGHT);
     }
-    if (layout.factor == 1 && !layout.fullscreen) {
+    if (layout.factor == 1 && !layout.fill && !layout.fullscreen) {
         return false;
     }
     pVideo = SetMode(layout);
@@ -102,16 +156,25 @@ SDL_Surface* GameWindow::SetMode(const VideoLayout& layout) {
 bool GameWindow::Fits(const SDL_Surface* video, const VideoLayout& layout) {
     // The enlarged picture must fit the surface SDL gave, whatever was asked.
     return video->format->BitsPerPixel == SCREEN_BPP &&
-           video->w >= layout.x + SCREEN_WIDTH * layout.factor &&
-           video->h >= layout.y + SCREEN_HEIGHT * layout.factor;
+           video->w >= layout.x + layout.PictureWidth() &&
+           video->h >= layout.y + layout.PictureHeight();
 }
 
 void GameWindow::Adopt(const VideoLayout& layout) {
     SDL_FillRect(pVideo, nullptr, 0);  // the borders stay black
     fullscreenWindow = layout.fullscreen;
+    view = View();
     view.factor = layout.factor;
     view.offsetX = layout.x;
     view.offsetY = layout.y;
+    if (layout.fill) {
+        view.fillWidth = layout.fillWidth;
+        view.fillHeight = layout.fillHeight;
+        if (fillMap.Width() != layout.fillWidth || fillMap.Height() != layout.fillHeight) {
+            fillMap = FillMap(SCREEN_WIDTH, SCREEN_HEIGHT, layout.fillWidth, layout.fillHeight);
+        }
+    }
+    shown = layout;
 }
 
 void GameWindow::HideCursor() {
@@ -158,17 +221,13 @@ bool GameWindow::ToggleFullscreen(int scale) {
         return false;
     }
     const bool toFullscreen = !fullscreenWindow;
-    if (scale == Options::SCALE_UNSET) {
-        scale = 1;
-    }
-    VideoLayout layout = ChooseLayout(scale, toFullscreen, desktopW, desktopH);
+    VideoLayout layout = ChooseLayout(scale, toFullscreen, desktopW, desktopH, HandheldPort());
     if (toFullscreen && !layout.fullscreen) {
         ErrorLog::Line("the screen (%d x %d) is smaller than the game's %d x %d", desktopW,
                        desktopH, SCREEN_WIDTH, SCREEN_HEIGHT);
         return false;
     }
-    const VideoLayout before{pVideo->w,    pVideo->h,    view.factor,
-                             view.offsetX, view.offsetY, fullscreenWindow};
+    const VideoLayout before = shown;
     SDL_Surface* video = SetMode(layout);
     if (!video || !Fits(video, layout)) {
         ErrorLog::Line("couldn't open a %d x %d %s (%s); staying as it was", layout.width,
@@ -194,7 +253,10 @@ void GameWindow::Present() {
     if (windowLost) {
         return;
     }
-    if (pVideo) {
+    if (pVideo && shown.fill) {
+        Scaler::PresentFill(pScreen, pVideo, fillMap, view.offsetX, view.offsetY);
+        SDL_Flip(pVideo);
+    } else if (pVideo) {
         Scaler::Present(pScreen, pVideo, view.factor, view.offsetX, view.offsetY);
         SDL_Flip(pVideo);
     } else {
@@ -209,6 +271,7 @@ void GameWindow::Close() {
     }
     fullscreenWindow = false;
     view = View();
+    shown = VideoLayout();
     if (pVideo || windowLost) {
         // The game's own surface is ours; the window's is SDL's, gone with SDL_Quit.
         SDL_FreeSurface(pScreen);

@@ -1,12 +1,13 @@
 // The window the game is shown in: the plain 320 x 240 one the game draws
 // straight into, or a larger or fullscreen one the game's picture is
-// enlarged into by a whole factor (Scaler), as the command line or the
-// settings ask; its caption, the pointer hidden over it, and presenting each
-// frame.
+// enlarged into by a whole factor or filled into (Scaler), as the command
+// line or the settings ask; its caption, the pointer hidden over it, and
+// presenting each frame.
 #ifndef DUSKLICK_GAMEWINDOW_H
 #define DUSKLICK_GAMEWINDOW_H
 
 #include "SDL.h"
+#include "fillmap.h"
 #include "input.h"
 #include "options.h"
 #include "screensize.h"
@@ -18,23 +19,40 @@ class GameWindow {
     static constexpr int EXIT_VIDEO_MODE = -2;
 
     // The window the game's picture is shown in: its size, and the whole
-    // factor and offset of the picture in it.
+    // factor (or the size it is filled to) and offset of the picture in it.
     struct VideoLayout {
         int width = SCREEN_WIDTH;
         int height = SCREEN_HEIGHT;
-        int factor = 1;
+        int factor = 1;  // 1 when filled
         int x = 0;
         int y = 0;
         // False also when fullscreen was asked on a screen too small for
         // the game: it then plays in a window.
         bool fullscreen = false;
+        // Filled to a size no whole factor gives (an exact one is a factor).
+        bool fill = false;
+        int fillWidth = 0;
+        int fillHeight = 0;
+        int PictureWidth() const { return fill ? fillWidth : SCREEN_WIDTH * factor; }
+        int PictureHeight() const { return fill ? fillHeight : SCREEN_HEIGHT * factor; }
     };
     // The room a window's decorations (title bar, borders, a panel) take
     // from the desktop when the scale is chosen automatically.
     static constexpr int DECORATION_WIDTH = 32;
     static constexpr int DECORATION_HEIGHT = 96;
-    // scale: Options::SCALE_AUTO or 1..8.
-    static VideoLayout ChooseLayout(int scale, bool fullscreen, int desktopW, int desktopH);
+    // Fullscreen on the handheld port with no scale chosen fills the screen
+    // where the largest whole factor shows less than this share of the
+    // largest picture the screen can hold (480 x 320, 720 x 720, 960 x 544,
+    // 1920 x 1152), and keeps the whole factor elsewhere (640 x 480 and
+    // 1280 x 720 exactly). Measured by area: by height alone 960 x 544 would
+    // keep 2x and two fifths of the screen black.
+    static constexpr int FILL_BELOW_PERCENT = 80;
+    // Whether this is the handheld port's build (DUSKLICK_HANDHELD_PORT).
+    static bool HandheldPort();
+    // scale: any of Options' SCALE_ values or 1..8; handheldPort: the
+    // port's choice when none is made.
+    static VideoLayout ChooseLayout(int scale, bool fullscreen, int desktopW, int desktopH,
+                                    bool handheldPort = false);
 
     GameWindow() = default;
     virtual ~GameWindow();
@@ -90,6 +108,9 @@ class GameWindow {
     int desktopH = SCREEN_HEIGHT;
     SDL_Cursor* pBlankCursor = nullptr;
     View view;
+    // What the window shows now, and the tables of a filled picture.
+    VideoLayout shown;
+    FillMap fillMap;
 };
 
 #endif

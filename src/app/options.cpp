@@ -6,11 +6,18 @@ Options::Options() = default;
 
 Options::~Options() = default;
 
+const char* const Options::SCALE_CHOICES =
+    "a whole number from 1 to 8, \"auto\", \"fill\" or \"integer\"";
+
 const char* Options::Usage() {
-    return "usage: dusklick [--scale N | --scale auto] [--fullscreen | --windowed]\n"
-           "                [--show-controls] [--version] [--help]\n"
+    return "usage: dusklick [--scale N | --scale auto | --scale fill | --scale integer]\n"
+           "                [--fullscreen | --windowed] [--show-controls] [--version]\n"
+           "                [--help]\n"
            "  --scale N        a window N times the game's 320 x 240 (N from 1 to 8)\n"
            "  --scale auto     the largest such window that fits the desktop\n"
+           "  --scale fill     the largest 4:3 window that fits the desktop, whole factor or\n"
+           "                   not, kept sharp; with --fullscreen, the screen filled so\n"
+           "  --scale integer  whole factors only, fullscreen too\n"
            "  --fullscreen     the whole screen, the game as large as it fits, black borders\n"
            "  --windowed       a window this time, even if the settings say fullscreen\n"
            "  --show-controls  print what a pad's buttons, hat and axes report, to set\n"
@@ -18,12 +25,21 @@ const char* Options::Usage() {
            "  --version        the game's version\n"
            "  --help           this text\n"
            "The same choices can be kept in $XDG_CONFIG_HOME/dusklick/settings.txt\n"
-           "(\"scale 3\", \"scale auto\", \"fullscreen 1\"); the command line wins.\n";
+           "(\"scale 3\", \"scale auto\", \"scale fill\", \"fullscreen 1\"); the command line "
+           "wins.\n";
 }
 
 bool Options::ParseScale(const std::string& text, int* scale) {
     if (text == "auto") {
         *scale = SCALE_AUTO;
+        return true;
+    }
+    if (text == "fill") {
+        *scale = SCALE_FILL;
+        return true;
+    }
+    if (text == "integer") {
+        *scale = SCALE_INTEGER;
         return true;
     }
     if (text.size() == 1 && text[0] >= '0' + SCALE_MIN && text[0] <= '0' + SCALE_MAX) {
@@ -60,7 +76,7 @@ Options::Parsed Options::Parse(int argc, const char* const* argv, std::string* p
             }
             if (!ParseScale(value, &scale)) {
                 *problem =
-                    "--scale takes a whole number from 1 to 8 or \"auto\", not \"" + value + "\"";
+                    std::string("--scale takes ") + SCALE_CHOICES + ", not \"" + value + "\"";
                 return PARSED_ERROR;
             }
         } else {

@@ -13,6 +13,12 @@ class Options {
     // whose window fits it with room for the window's decorations.
     static constexpr int SCALE_AUTO = 0;
     static constexpr int SCALE_UNSET = -1;
+    // The largest 4:3 picture that fits the screen (fullscreen) or the
+    // desktop (a window), whole factor or not, kept sharp (FillMap).
+    static constexpr int SCALE_FILL = -2;
+    // Whole factors only, also where the handheld port would fill: a window
+    // as without a scale, fullscreen at the largest whole factor.
+    static constexpr int SCALE_INTEGER = -3;
     // The exit status of a bad command line.
     static constexpr int EXIT_USAGE = 2;
 
@@ -29,8 +35,11 @@ class Options {
     Parsed Parse(int argc, const char* const* argv, std::string* problem);
     static const char* Usage();
 
-    // "auto" or 1..8 into SCALE_AUTO or the factor; false for anything else.
+    // "auto", "fill", "integer" or 1..8 into SCALE_AUTO, SCALE_FILL,
+    // SCALE_INTEGER or the factor; false for anything else.
     static bool ParseScale(const std::string& text, int* scale);
+    // What ParseScale takes, for the messages about a wrong one.
+    static const char* const SCALE_CHOICES;
 
     int scale = SCALE_UNSET;  // as given, or SCALE_UNSET
     // The last of --fullscreen and --windowed; either wins over the settings.

@@ -43,8 +43,8 @@ void Settings::Load(const Controls& padDefaults) {
     }
     if (fields.count("scale") && !Options::ParseScale(fields["scale"], &scale)) {
         scale = Options::SCALE_UNSET;
-        Ignore("scale \"" + Savefile::Shown(fields["scale"]) +
-               "\" is not a whole number from 1 to 8 or \"auto\"");
+        Ignore("scale \"" + Savefile::Shown(fields["scale"]) + "\" is not " +
+               Options::SCALE_CHOICES);
     }
     if (fields.count("fullscreen")) {
         if (Savefile::ParseNumber(fields, "fullscreen", 0, 1, &number, &problem)) {

@@ -4,14 +4,28 @@
 #include <cstring>
 #include <type_traits>
 
+#include "screensize.h"
+
+int View::PictureWidth() const {
+    return fillWidth > 0 ? fillWidth : SCREEN_WIDTH * factor;
+}
+
+int View::PictureHeight() const {
+    return fillHeight > 0 ? fillHeight : SCREEN_HEIGHT * factor;
+}
+
 bool View::ToGame(int wx, int wy, int* x, int* y) const {
     const int gx = wx - offsetX;
     const int gy = wy - offsetY;
-    if (gx < 0 || gy < 0 || gx >= 320 * factor || gy >= 240 * factor) {
+    const int width = PictureWidth();
+    const int height = PictureHeight();
+    if (gx < 0 || gy < 0 || gx >= width || gy >= height) {
         return false;
     }
-    *x = gx / factor;
-    *y = gy / factor;
+    // The middle of the window pixel, as the fill places it; for a whole
+    // factor this is the block the pixel lies in.
+    *x = (2 * gx + 1) * SCREEN_WIDTH / (2 * width);
+    *y = (2 * gy + 1) * SCREEN_HEIGHT / (2 * height);
     return true;
 }
 

@@ -103,13 +103,22 @@ struct JoystickPush {
 };
 
 // Where the game's 320 x 240 picture lies in a larger window (a whole
-// factor, an offset), so that a pointer position maps to a game pixel.
+// factor, or a size between whole factors that it is filled to, and an
+// offset), so that a pointer position maps to a game pixel.
 struct View {
     int factor = 1;
     int offsetX = 0;
     int offsetY = 0;
-    bool Identity() const { return factor == 1 && offsetX == 0 && offsetY == 0; }
-    // The game pixel under window position (wx, wy); false outside the picture.
+    // The picture's size when it is filled (FillMap), 0 when the factor says it.
+    int fillWidth = 0;
+    int fillHeight = 0;
+    bool Identity() const {
+        return factor == 1 && fillWidth == 0 && fillHeight == 0 && offsetX == 0 && offsetY == 0;
+    }
+    int PictureWidth() const;
+    int PictureHeight() const;
+    // The game pixel under window position (wx, wy), the one the middle of
+    // that window pixel shows most of; false outside the picture.
     bool ToGame(int wx, int wy, int* x, int* y) const;
 };
 

@@ -2,8 +2,11 @@
 """End to end: the real dusklick binary with --fullscreen on a 1280 x 1024
 screen shows the game at 4x, centred between black borders, and a click on a
 border does nothing. On a screen smaller than the game it plays in a window
-instead, saying so once.
+instead, saying so once. With --scale fill on a 480 x 320 screen it fills
+427 x 320, sharp with blended block edges, and a tap lands on what the
+filled picture shows there.
 """
+import math
 import os
 import signal
 import subprocess
@@ -133,6 +136,120 @@ def toggled(args, assets, shots):
         xserver.stop()
 
 
+FILL_SCREEN = (480, 320)
+FILL_PICTURE = (427, 320)  # the largest 4:3 picture on that screen
+FILL_LEFT = (FILL_SCREEN[0] - FILL_PICTURE[0]) // 2
+
+
+def fill_taps(target, source, size):
+    """Per target pixel of one axis: the two source pixels and the second's
+    weight, each source pixel first a block of the whole factor rounded up,
+    sampled bilinearly at the target pixel's middle, clamped at the edges."""
+    prescale = math.ceil(size / source)
+    enlarged = source * prescale
+    at = (target + 0.5) * enlarged / size - 0.5
+    low = math.floor(at)
+    first = min(max(low, 0), enlarged - 1) // prescale
+    second = min(max(low + 1, 0), enlarged - 1) // prescale
+    return first, second, at - low
+
+
+def filled(picture, width, height):
+    """The picture filled to width x height as a sharp-bilinear filter has it."""
+    columns = [fill_taps(x, picture.width, width) for x in range(width)]
+    rows = [fill_taps(y, picture.height, height) for y in range(height)]
+    src = picture.pixels
+    stride = picture.width * 3
+    out = bytearray(width * height * 3)
+    at = 0
+    for top, bottom, wy in rows:
+        above = top * stride
+        below = bottom * stride
+        for left, right, wx in columns:
+            a, b = above + left * 3, above + right * 3
+            c, d = below + left * 3, below + right * 3
+            for k in range(3):
+                upper = src[a + k] + (src[b + k] - src[a + k]) * wx
+                lower = src[c + k] + (src[d + k] - src[c + k]) * wx
+                out[at] = int(upper + (lower - upper) * wy + 0.5)
+                at += 1
+    result = Picture.__new__(Picture)
+    result.width, result.height, result.pixels = width, height, bytes(out)
+    return result
+
+
+def fill_point(x, y):
+    """The screen pixel whose middle shows the middle of game pixel (x, y)."""
+    return (FILL_LEFT + int((x + 0.5) * FILL_PICTURE[0] / 320),
+            int((y + 0.5) * FILL_PICTURE[1] / 240))
+
+
+def fill_screen(args, assets, shots):
+    """--scale fill --fullscreen on 480 x 320: the intro filled between black
+    side borders, and a tap near the corner of Quit that only the fill's own
+    mapping puts on Quit (a plain centred picture would take it for a spot
+    below the button)."""
+    xserver = e2e.Xserver(f"{FILL_SCREEN[0]}x{FILL_SCREEN[1]}")
+    log_path = os.path.join(shots, "fullscreen-fill-output.txt")
+    e2e.GAME_LOG[0] = log_path
+    game = None
+    intro = filled(e2e.intro_with(assets, "introbutton_play.bmp", 25, 110), *FILL_PICTURE)
+    credits = filled(Picture.from_file([os.path.join(assets, "bg/credits.bmp")]), *FILL_PICTURE)
+    # The credits above their button, in the filled picture.
+    credits_box = (0, 0, FILL_PICTURE[0], e2e.CREDITS_ABOVE_BUTTON[3] * FILL_PICTURE[1] // 240)
+
+    def picture_of(shot):
+        if shot is None or (shot.width, shot.height) != FILL_SCREEN:
+            return None
+        inner = Picture.__new__(Picture)
+        inner.width, inner.height = FILL_PICTURE
+        inner.pixels = b"".join(
+            shot.pixels[(y * FILL_SCREEN[0] + FILL_LEFT) * 3:
+                        (y * FILL_SCREEN[0] + FILL_LEFT + FILL_PICTURE[0]) * 3]
+            for y in range(FILL_PICTURE[1]))
+        return inner
+
+    try:
+        with open(log_path, "wb") as log:
+            game = FullscreenGame([os.path.abspath(args.game), "--scale", "fill", "--fullscreen"],
+                                  os.path.dirname(assets), xserver, log)
+            game.find_window()
+
+            def shows_intro():
+                shot = game.screenshot()
+                inner = picture_of(shot)
+                return shot if inner is not None and inner.mismatch(intro) <= 0.005 else None
+            shot = e2e.wait_for("the intro filled to 427 x 320", shows_intro, timeout=20)
+            shot.save(os.path.join(shots, "fullscreen-fill-intro.ppm"))
+            borders = list(range(FILL_LEFT)) + list(range(FILL_LEFT + FILL_PICTURE[0],
+                                                          FILL_SCREEN[0]))
+            for x in borders:
+                for y in range(0, FILL_SCREEN[1], 23):
+                    if shot.pixel(x, y) != (0, 0, 0):
+                        fail(f"the border is not black at ({x}, {y}): {shot.pixel(x, y)}")
+            print("fill 480 x 320: the intro filled to 427 x 320 between black borders", flush=True)
+
+            # Quit is x 26..99, y 140..162 on the game.
+            game.tap(fill_point(96, 159))
+            e2e.wait_for("the credits after a tap on Quit", lambda: (
+                picture_of(game.screenshot()) or intro).mismatch(credits, credits_box) <= 0.005,
+                timeout=5)
+            print(f"a tap at {fill_point(96, 159)} chose Quit", flush=True)
+            game.tap((FILL_LEFT // 2, 160))
+            time.sleep(0.3)
+            if game.proc.poll() is not None:
+                fail("a tap on the border ended the credits")
+            game.tap(fill_point(160, 120))
+            status = game.wait_exit(timeout=10)
+            if status != 0:
+                fail(f"a tap on the credits ended the game with status {status}")
+            print("a tap on the filled credits ended the game with status 0", flush=True)
+    finally:
+        if game:
+            game.kill()
+        xserver.stop()
+
+
 def main():
     args, _, assets, shots = e2e.arguments()
     xserver = e2e.Xserver(f"{SCREEN[0]}x{SCREEN[1]}")
@@ -198,6 +315,7 @@ def main():
         xserver.stop()
     small_screen(args, assets, shots)
     toggled(args, assets, shots)
+    fill_screen(args, assets, shots)
     print("e2e fullscreen: all checks passed")
 
 
