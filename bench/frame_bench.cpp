@@ -5,6 +5,10 @@
 // (./dusklick_bench) so that assets/ is found; SDL_VIDEODRIVER=dummy keeps
 // the flip free, so the figures are the game's own work.
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +21,7 @@
 #include "benchscene.h"
 #include "drawlog.h"
 #include "fillmap.h"
+#include "folderlock.h"
 #include "gamescene.h"
 #include "gamewindow.h"
 #include "graphics.h"
@@ -104,12 +109,88 @@ void BM_IntroFrameThatSaves(benchmark::State& state) {
     unsetenv("XDG_DATA_HOME");
     const std::string settings = config + "/dusklick/settings.txt";
     unlink(settings.c_str());
+    unlink((config + "/dusklick/" + FolderLock::FILE_NAME).c_str());
     rmdir((config + "/dusklick").c_str());
     rmdir(config.c_str());
     rmdir(data.c_str());
     rmdir(home);
 }
 BENCHMARK(BM_IntroFrameThatSaves);
+
+// The same frame while another process holds the lock on the settings'
+// folder all along (a copy of the game stuck in a save): what a save point
+// costs then, in wall-clock time, as the player feels it. Compare with
+// BM_IntroFrameThatSaves.
+void BM_IntroFrameThatSavesWhileLocked(benchmark::State& state) {
+    char home[] = "./bench-home-XXXXXX";
+    if (!mkdtemp(home)) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    char* absolute = realpath(home, nullptr);
+    const std::string config = std::string(absolute) + "/config";
+    const std::string data = std::string(absolute) + "/data";
+    free(absolute);
+    const std::string folder = config + "/dusklick";
+    mkdir(config.c_str(), 0700);
+    mkdir(folder.c_str(), 0700);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    int ready[2];
+    if (pipe(ready) != 0) {
+        state.SkipWithError("no pipe");
+        return;
+    }
+    const pid_t holder = fork();
+    if (holder == 0) {
+        FolderLock lock(folder);
+        std::string problem;
+        const char taken = lock.Take(0, &problem) == FolderLock::LOCK_TAKEN ? 'y' : 'n';
+        if (write(ready[1], &taken, 1) == 1) {
+            pause();
+        }
+        _exit(0);
+    }
+    close(ready[1]);
+    char taken = 'n';
+    if (read(ready[0], &taken, 1) != 1 || taken != 'y') {
+        state.SkipWithError("the other process has no lock");
+    } else {
+        Shell shell(Shell::Timing{0, 0});
+        shell.SetKeepProgress(true);
+        if (shell.Startup() != 0) {
+            state.SkipWithError("start-up failed");
+        } else {
+            Uint8 button = 5;
+            for (auto _ : state) {
+                shell.BeginInput();
+                SDL_Event press = {};
+                press.type = SDL_JOYBUTTONDOWN;
+                press.jbutton.button = button;
+                shell.FeedEvent(press);
+                shell.HandleStick(0, 0);
+                shell.FinishFrame();
+                shell.SaveChanges();
+                button = button == 5 ? 4 : 5;
+            }
+        }
+        // The exit's own wait is not a frame's.
+        kill(holder, SIGKILL);
+        shell.Teardown();
+    }
+    close(ready[0]);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DATA_HOME");
+    unlink((folder + "/settings.txt").c_str());
+    unlink((folder + "/" + FolderLock::FILE_NAME).c_str());
+    rmdir(folder.c_str());
+    rmdir(config.c_str());
+    rmdir(data.c_str());
+    rmdir(home);
+}
+BENCHMARK(BM_IntroFrameThatSavesWhileLocked)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_FullScreenBlit(benchmark::State& state) {
     Screen screen;

@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <new>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "gamescene.h"
 #include "graphics.h"
@@ -981,6 +983,115 @@ TEST_F(DesktopTest, F11OnThePlainWindowKeepsItsPicture) {
     }
     Frame(GAMEKEY_SELECT);
     EXPECT_EQ(shell.GetScreenState(), SCREEN_PLAYING);
+}
+
+static SDL_Event KeyEvent(SDLKey sym, SDLMod mod = KMOD_NONE, Uint8 type = SDL_KEYDOWN) {
+    SDL_Event event = {};
+    event.type = type;
+    event.key.keysym.sym = sym;
+    event.key.keysym.mod = mod;
+    return event;
+}
+
+// F11 pressed faster than the window can switch: no switch is made while
+// the presses come in, and the frame ends with one, or none, as their count
+// says; the next frame's presses switch again.
+TEST_F(DesktopTest, F11PressesNeverPileUp) {
+    StartScaled(2);
+    struct Burst {
+        int presses;
+        bool fullscreenAfter;
+    };
+    const Burst bursts[] = {{1, true}, {200, true}, {3, false}, {2, false}, {101, true}};
+    for (const Burst& burst : bursts) {
+        shell.BeginInput();
+        const bool before = shell.GetWindowSurface()->flags & SDL_FULLSCREEN;
+        for (int i = 0; i < burst.presses; ++i) {
+            Feed(KeyEvent(SDLK_F11));
+            ASSERT_EQ(static_cast<bool>(shell.GetWindowSurface()->flags & SDL_FULLSCREEN), before)
+                << "switched in the middle of " << burst.presses << " presses";
+        }
+        shell.HandleStick(0, 0);
+        shell.FinishFrame();
+        EXPECT_EQ(static_cast<bool>(shell.GetWindowSurface()->flags & SDL_FULLSCREEN),
+                  burst.fullscreenAfter)
+            << burst.presses;
+        EXPECT_EQ(shell.GetScreenState(), SCREEN_INTRO);
+    }
+}
+
+// Alt+Enter right after F11 never selects, however close together: in one
+// frame, or in the next with the Alt given up by the library as the window
+// changed; the intro stays, with Play highlighted.
+TEST_F(DesktopTest, F11ThenAltEnterSelectsNothing) {
+    StartScaled(2);
+    const SDL_Event f11 = KeyEvent(SDLK_F11);
+    const SDL_Event alt = KeyEvent(SDLK_LALT);
+    const SDL_Event altGivenUp = KeyEvent(SDLK_LALT, KMOD_NONE, SDL_KEYUP);
+    const SDL_Event altEnter = KeyEvent(SDLK_RETURN, KMOD_LALT);
+    const SDL_Event enterAltLost = KeyEvent(SDLK_RETURN);
+    const std::vector<std::vector<SDL_Event>> sequences[] = {
+        {{f11, alt, altEnter}},
+        {{f11, alt, altGivenUp, enterAltLost}},
+        {{f11}, {alt, altGivenUp, enterAltLost}},
+        {{f11}, {alt}, {altGivenUp, enterAltLost}},
+    };
+    int index = 0;
+    for (const auto& frames : sequences) {
+        for (const std::vector<SDL_Event>& events : frames) {
+            for (SDL_Event event : events) {
+                ASSERT_EQ(SDL_PushEvent(&event), 0);
+            }
+            shell.StepFrame();
+        }
+        for (int i = 0; i < 3; ++i) {
+            shell.StepFrame();
+        }
+        EXPECT_EQ(shell.GetScreenState(), SCREEN_INTRO) << "sequence " << index;
+        EXPECT_EQ(shell.GetIntroChoice(), INTRO_CHOICE_PLAY) << "sequence " << index;
+        ++index;
+    }
+}
+
+// A keyboard player's prompts stay the keyboard's after F11, whatever
+// motion the new window brings (the classic library moves the pointer to
+// the middle of a fullscreen window); the mouse's own move later counts.
+TEST_F(DesktopTest, AKeyboardPlayerStaysOneAfterF11) {
+    StartScaled(2);
+    Pushed({KeyEvent(SDLK_RETURN)});
+    ASSERT_EQ(shell.GetScreenState(), SCREEN_PLAYING);
+    Pushed({KeyEvent(SDLK_ESCAPE)});
+    ASSERT_EQ(shell.GetScreenState(), SCREEN_POPUP);
+    EXPECT_STREQ(Popup::GetText(POPUP_TEXT_MESSAGE), "Use ARROW keys and ENTER");
+    Pushed({KeyEvent(SDLK_F11)});
+    ASSERT_TRUE(shell.GetWindowSurface()->flags & SDL_FULLSCREEN);
+    Pushed({Motion(shell.GetWindowSurface()->w / 2, shell.GetWindowSurface()->h / 2)});
+    Pushed({});
+    EXPECT_EQ(shell.GetInput().Device(), INPUT_DEVICE_KEYBOARD);
+    EXPECT_STREQ(Popup::GetText(POPUP_TEXT_MESSAGE), "Use ARROW keys and ENTER");
+    EXPECT_FALSE(shell.GetPointer().Visible());
+    for (int i = 0; i < Input::WINDOW_SETTLE_FRAMES; ++i) {
+        Pushed({});
+    }
+    Pushed({Motion(300, 300)});
+    EXPECT_EQ(shell.GetInput().Device(), INPUT_DEVICE_MOUSE);
+    EXPECT_TRUE(shell.GetPointer().Visible());
+}
+
+// Where the window cannot switch, F11 says so once a session, however often
+// it is pressed.
+TEST_F(DesktopTest, AFailedSwitchIsSaidOnce) {
+    Start();
+    if (shell.GetScreen()->flags & SDL_FULLSCREEN) {
+        GTEST_SKIP() << "this SDL switches the plain window in place";
+    }
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 20; ++frame) {
+        Pushed({KeyEvent(SDLK_F11), KeyEvent(SDLK_F11), KeyEvent(SDLK_F11)});
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("can't go fullscreen"), std::string::npos) << err;
 }
 
 TEST_F(DesktopTest, TapsAtScaledPositionsChooseWhatIsUnderThem) {

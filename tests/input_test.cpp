@@ -562,10 +562,10 @@ TEST(InputDevices, TheDeviceInUseFollowsThePlayer) {
     input.BeginFrame();
     input.HandleEvent(MouseMotion(10, 20));
     EXPECT_EQ(input.Device(), INPUT_DEVICE_MOUSE);
-    EXPECT_TRUE(input.PointerMoved());
+    EXPECT_TRUE(input.PointerUsed());
     // Its click without a move stays the mouse's.
     input.BeginFrame();
-    EXPECT_FALSE(input.PointerMoved());
+    EXPECT_FALSE(input.PointerUsed());
     input.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN));
     input.HandleEvent(MouseButton(SDL_MOUSEBUTTONUP));
     EXPECT_EQ(input.Device(), INPUT_DEVICE_MOUSE);
@@ -588,12 +588,16 @@ TEST(InputDevices, TheDeviceInUseFollowsThePlayer) {
     input.HandleAxes(32767, 0);
     EXPECT_EQ(input.Device(), INPUT_DEVICE_KEYBOARD);
 
-    // A finger: its motion comes with its press, and no pointer shows.
+    // A finger SDL2 made the mouse's events of: no pointer shows.
     input.BeginFrame();
-    input.HandleEvent(MouseMotion(50, 60));
-    input.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN));
+    SDL_Event fingerAt = MouseMotion(50, 60);
+    fingerAt.motion.which = Input::SDL2_TOUCH_MOUSE;
+    SDL_Event fingerDown = MouseButton(SDL_MOUSEBUTTONDOWN);
+    fingerDown.button.which = Input::SDL2_TOUCH_MOUSE;
+    input.HandleEvent(fingerAt);
+    input.HandleEvent(fingerDown);
     EXPECT_EQ(input.Device(), INPUT_DEVICE_TOUCH);
-    EXPECT_FALSE(input.PointerMoved());
+    EXPECT_FALSE(input.PointerUsed());
     // Dragged, it is still a finger.
     input.BeginFrame();
     SDL_Event drag = MouseMotion(70, 60);
@@ -601,12 +605,13 @@ TEST(InputDevices, TheDeviceInUseFollowsThePlayer) {
     input.HandleEvent(drag);
     input.HandleEvent(MouseButton(SDL_MOUSEBUTTONUP));
     EXPECT_EQ(input.Device(), INPUT_DEVICE_TOUCH);
-    EXPECT_FALSE(input.PointerMoved());
+    EXPECT_FALSE(input.PointerUsed());
 
-    // A right click can only be the mouse's.
+    // A right click is the mouse's, and shows its pointer.
     input.BeginFrame();
     input.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT));
     EXPECT_EQ(input.Device(), INPUT_DEVICE_MOUSE);
+    EXPECT_TRUE(input.PointerUsed());
 
     // In a page the finger is announced: even after the mouse, its motion
     // and press are a finger's.
@@ -619,7 +624,7 @@ TEST(InputDevices, TheDeviceInUseFollowsThePlayer) {
     input.HandleEvent(MouseMotion(120, 90));
     input.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN));
     EXPECT_EQ(input.Device(), INPUT_DEVICE_TOUCH);
-    EXPECT_FALSE(input.PointerMoved());
+    EXPECT_FALSE(input.PointerUsed());
     // A key in the same frame as a hover: the key came last and counts.
     input.BeginFrame();
     input.HandleEvent(MouseButton(SDL_MOUSEBUTTONUP));
@@ -627,21 +632,226 @@ TEST(InputDevices, TheDeviceInUseFollowsThePlayer) {
     input.HandleEvent(MouseMotion(10, 10));
     input.HandleEvent(KeyDown(SDLK_RETURN));
     EXPECT_EQ(input.Device(), INPUT_DEVICE_KEYBOARD);
-    EXPECT_FALSE(input.PointerMoved());
+    EXPECT_FALSE(input.PointerUsed());
+}
 
-    // A mouse left still is put down: a press after that is a finger's,
-    // one before it still the mouse's.
-    for (int idle : {Input::MOUSE_IDLE_FRAMES - 1, Input::MOUSE_IDLE_FRAMES}) {
+namespace {
+
+// One thing that reaches Input: an event, frame boundaries, or the shell's word.
+struct Happening {
+    enum Kind {
+        FRAMES,      // a frames begin
+        MOVE,        // a hover to (20, 30) by mouse number a
+        PRESS,       // the primary button by mouse number a
+        RELEASE,     // the primary button lifted
+        RIGHT,       // the right button
+        KEY,         // key a goes down
+        ANNOUNCE,    // the page saw a finger
+        TOUCH_ONLY,  // the settings' "pointer touch"
+        NEW_WINDOW,  // the window was opened anew, after this frame's events
+    } kind;
+    int a = 0;
+};
+
+using H = Happening;
+
+void Apply(Input& input, const Happening& happening) {
+    SDL_Event event = {};
+    switch (happening.kind) {
+        case H::FRAMES:
+            for (int i = 0; i < happening.a; ++i) {
+                input.BeginFrame();
+            }
+            return;
+        case H::MOVE:
+            event = MouseMotion(20, 30);
+            event.motion.which = static_cast<Uint8>(happening.a);
+            break;
+        case H::PRESS:
+            event = MouseButton(SDL_MOUSEBUTTONDOWN);
+            event.button.which = static_cast<Uint8>(happening.a);
+            break;
+        case H::RELEASE:
+            event = MouseButton(SDL_MOUSEBUTTONUP);
+            break;
+        case H::RIGHT:
+            event = MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);
+            break;
+        case H::KEY:
+            event = KeyDown(static_cast<SDLKey>(happening.a));
+            break;
+        case H::ANNOUNCE:
+            input.NoteTouch();
+            return;
+        case H::TOUCH_ONLY:
+            input.SetTouchOnly(true);
+            return;
+        case H::NEW_WINDOW:
+            input.NoteWindowChange();
+            return;
+    }
+    input.HandleEvent(event);
+}
+
+}  // namespace
+
+// A press is a finger's only where something says so; otherwise it is the
+// mouse's, rested or not, and its pointer shows.
+TEST(InputDevices, AFingerOnlyOnEvidence) {
+    struct Case {
+        const char* what;
+        std::vector<Happening> happenings;  // the last frame ends after them
+        InputDevice device;
+        bool pointer;  // PointerUsed
+    };
+    const int touchMouse = Input::SDL2_TOUCH_MOUSE;
+    const int settle = Input::WINDOW_SETTLE_FRAMES;
+    const Case cases[] = {
+        {"a click after the mouse rested",
+         {{H::MOVE}, {H::FRAMES, Input::MOUSE_IDLE_FRAMES + 20}, {H::PRESS}, {H::RELEASE}},
+         INPUT_DEVICE_MOUSE,
+         true},
+        {"a motion and its press in one frame",
+         {{H::FRAMES, 1}, {H::MOVE}, {H::PRESS}},
+         INPUT_DEVICE_MOUSE,
+         true},
+        {"a first click, no motion before it",
+         {{H::FRAMES, 1}, {H::PRESS}},
+         INPUT_DEVICE_MOUSE,
+         true},
+        {"a click after the keyboard",
+         {{H::KEY, SDLK_LEFT}, {H::FRAMES, 1}, {H::PRESS}, {H::RELEASE}},
+         INPUT_DEVICE_MOUSE,
+         true},
+        {"a right click after the pad's use",
+         {{H::KEY, SDLK_UP}, {H::FRAMES, 1}, {H::RIGHT}},
+         INPUT_DEVICE_MOUSE,
+         true},
+        {"the page's announced finger after the mouse",
+         {{H::MOVE}, {H::FRAMES, 1}, {H::ANNOUNCE}, {H::MOVE}, {H::PRESS}},
+         INPUT_DEVICE_TOUCH,
+         false},
+        {"the mouse again after the announced finger lifted",
+         {{H::ANNOUNCE}, {H::MOVE}, {H::PRESS}, {H::RELEASE}, {H::FRAMES, 1}, {H::MOVE}},
+         INPUT_DEVICE_MOUSE,
+         true},
+        {"a finger through SDL2 after the mouse",
+         {{H::MOVE}, {H::FRAMES, 1}, {H::MOVE, touchMouse}, {H::PRESS, touchMouse}},
+         INPUT_DEVICE_TOUCH,
+         false},
+        {"a finger's motion through SDL2 is no mouse",
+         {{H::KEY, SDLK_LEFT}, {H::FRAMES, 1}, {H::MOVE, touchMouse}},
+         INPUT_DEVICE_KEYBOARD,
+         false},
+        {"pointer touch: a press is a finger's",
+         {{H::TOUCH_ONLY}, {H::FRAMES, 1}, {H::MOVE}, {H::PRESS}},
+         INPUT_DEVICE_TOUCH,
+         false},
+        {"pointer touch: a move is no mouse",
+         {{H::TOUCH_ONLY}, {H::FRAMES, 1}, {H::MOVE}},
+         INPUT_DEVICE_PAD,
+         false},
+        {"a key hides the pointer", {{H::MOVE}, {H::KEY, SDLK_F1}}, INPUT_DEVICE_KEYBOARD, false},
+        {"a new window's own motion, in its first frame",
+         {{H::KEY, SDLK_F11}, {H::NEW_WINDOW}, {H::FRAMES, 1}, {H::MOVE}},
+         INPUT_DEVICE_KEYBOARD,
+         false},
+        {"a new window's own motion, in its last settling frame",
+         {{H::KEY, SDLK_F11}, {H::NEW_WINDOW}, {H::FRAMES, settle}, {H::MOVE}},
+         INPUT_DEVICE_KEYBOARD,
+         false},
+        {"the mouse's move once the new window settled",
+         {{H::KEY, SDLK_F11}, {H::NEW_WINDOW}, {H::FRAMES, settle + 1}, {H::MOVE}},
+         INPUT_DEVICE_MOUSE,
+         true},
+        {"a click in a settling window is the mouse's",
+         {{H::KEY, SDLK_F11}, {H::NEW_WINDOW}, {H::FRAMES, 1}, {H::MOVE}, {H::PRESS}},
+         INPUT_DEVICE_MOUSE,
+         true},
+    };
+    for (const Case& c : cases) {
+        Input input;
         input.BeginFrame();
-        input.HandleEvent(MouseMotion(30, 30));
-        for (int i = 0; i < idle; ++i) {
-            input.BeginFrame();
+        for (const Happening& happening : c.happenings) {
+            Apply(input, happening);
         }
+        EXPECT_EQ(input.Device(), c.device) << c.what;
+        EXPECT_EQ(input.PointerUsed(), c.pointer) << c.what;
+    }
+}
+
+// Alt+Enter switches fullscreen and never selects: also when the library
+// gave the Alt up (a window changing under it) before the Enter came.
+TEST(InputKeyboard, AltEnterNeverSelects) {
+    struct Press {
+        int framesBefore;  // frames begun before this press
+        SDLKey sym;
+        SDLMod mod;
+        Uint8 type;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Press> presses;  // the Enter last
+        InputAction action;          // the Enter's
+        GameKey key;                 // the frame's at the end
+    };
+    const Uint8 down = SDL_KEYDOWN;
+    const Uint8 up = SDL_KEYUP;
+    const int chord = Input::ALT_CHORD_FRAMES;
+    const Case cases[] = {
+        {"the chord",
+         {{0, SDLK_LALT, KMOD_NONE, down}, {0, SDLK_RETURN, KMOD_LALT, down}},
+         INPUT_ACTION_FULLSCREEN,
+         GAMEKEY_NONE},
+        {"its Alt given up before the Enter",
+         {{0, SDLK_F11, KMOD_NONE, down},
+          {0, SDLK_LALT, KMOD_NONE, down},
+          {0, SDLK_LALT, KMOD_NONE, up},
+          {0, SDLK_RETURN, KMOD_NONE, down}},
+         INPUT_ACTION_FULLSCREEN,
+         GAMEKEY_NONE},
+        {"the keypad's Enter, right Alt given up",
+         {{0, SDLK_RALT, KMOD_NONE, down}, {1, SDLK_KP_ENTER, KMOD_NONE, down}},
+         INPUT_ACTION_FULLSCREEN,
+         GAMEKEY_NONE},
+        {"Enter the last chord frame after the Alt",
+         {{0, SDLK_LALT, KMOD_NONE, down}, {chord, SDLK_RETURN, KMOD_NONE, down}},
+         INPUT_ACTION_FULLSCREEN,
+         GAMEKEY_NONE},
+        {"Enter a frame later selects",
+         {{0, SDLK_LALT, KMOD_NONE, down}, {chord + 1, SDLK_RETURN, KMOD_NONE, down}},
+         INPUT_ACTION_NONE,
+         GAMEKEY_SELECT},
+        {"another key between selects",
+         {{0, SDLK_LALT, KMOD_NONE, down},
+          {0, SDLK_LEFT, KMOD_NONE, down},
+          {0, SDLK_RETURN, KMOD_NONE, down}},
+         INPUT_ACTION_NONE,
+         GAMEKEY_SELECT},
+        {"a plain Enter selects",
+         {{0, SDLK_RETURN, KMOD_NONE, down}},
+         INPUT_ACTION_NONE,
+         GAMEKEY_SELECT},
+        {"a chord's Enter twice",
+         {{0, SDLK_LALT, KMOD_NONE, down},
+          {0, SDLK_RETURN, KMOD_LALT, down},
+          {1, SDLK_RETURN, KMOD_NONE, down}},
+         INPUT_ACTION_FULLSCREEN,
+         GAMEKEY_NONE},
+    };
+    for (const Case& c : cases) {
+        Input input;
         input.BeginFrame();
-        input.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN));
-        input.HandleEvent(MouseButton(SDL_MOUSEBUTTONUP));
-        EXPECT_EQ(input.Device(),
-                  idle < Input::MOUSE_IDLE_FRAMES ? INPUT_DEVICE_MOUSE : INPUT_DEVICE_TOUCH)
-            << idle;
+        InputAction action = INPUT_ACTION_NONE;
+        for (const Press& press : c.presses) {
+            for (int i = 0; i < press.framesBefore; ++i) {
+                input.BeginFrame();
+            }
+            SDL_Event event = KeyDown(press.sym, press.mod);
+            event.type = press.type;
+            action = input.HandleEvent(event);
+        }
+        EXPECT_EQ(action, c.action) << c.what;
+        EXPECT_EQ(input.Key(), c.key) << c.what;
     }
 }

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -87,6 +88,40 @@ class StderrPipe {
   private:
     int fds[2];
     int saved;
+};
+
+// Another copy of the game in the middle of a save that does not end: a
+// child process holding the folder's lock until it is killed.
+class LockHolder {
+  public:
+    explicit LockHolder(const std::string& folder) {
+        int ready[2];
+        EXPECT_EQ(pipe(ready), 0);
+        child = fork();
+        if (child == 0) {
+            FolderLock lock(folder);
+            std::string problem;
+            const char taken = lock.Take(0, &problem) == FolderLock::LOCK_TAKEN ? 'y' : 'n';
+            if (write(ready[1], &taken, 1) == 1) {
+                pause();
+            }
+            _exit(0);
+        }
+        close(ready[1]);
+        char taken = 'n';
+        EXPECT_EQ(read(ready[0], &taken, 1), 1);
+        EXPECT_EQ(taken, 'y');
+        close(ready[0]);
+    }
+    ~LockHolder() {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+  private:
+    pid_t child;
 };
 
 // Whether text holds a byte a terminal would act on.
@@ -192,7 +227,8 @@ TEST_F(SavefileTest, SavedOnlyWhenSomethingChanged) {
     EXPECT_EQ(read.Volume(), 104);
 }
 
-// What each stored progress file is read as, and what happens to the file.
+// What each stored progress file is read as, and what happens to the file:
+// only one that cannot be a progress file at all is moved aside.
 TEST_F(SavefileTest, StoredProgressFiles) {
     struct Case {
         const char* what;
@@ -206,28 +242,20 @@ TEST_F(SavefileTest, StoredProgressFiles) {
         {"good", head + "level 5\nreached 9\n", 4, 8, nullptr, false},
         {"CRLF line ends and a comment",
          "dusklick-progress 1\r\n# mine\r\nlevel 2\r\nreached 2\r\n", 1, 1, nullptr, false},
-        {"unknown keys are kept for later versions", head + "level 3\nreached 3\nstars 12\n", 2, 2,
-         nullptr, false},
         {"level above reached", head + "level 6\nreached 2\n", 5, 5, nullptr, false},
+        {"a field missing", head + "level 5\n", 4, 4, nullptr, false},
+        {"tabs and blanks", "dusklick-progress\t1\n level\t5 \nreached  9\t\n", 4, 8, nullptr,
+         false},
         {"garbage",
          "\x7f"
          "ELF\x02\x01\x01 rubbish",
          0, 0, "is not a dusklick-progress file", true},
         {"binary zeros", head + std::string("level 5\0\0\0", 10), 0, 0, "binary data", true},
         {"truncated header", "dusklick-prog", 0, 0, "is not a dusklick-progress file", true},
-        {"truncated body", head + "level 5\nreac", 0, 0, "line 3 is not", true},
-        {"a field missing", head + "level 5\n", 0, 0, "has no reached", true},
+        {"the header alone", "dusklick-progress\n", 0, 0, "is not a dusklick-progress file", true},
         {"empty", "", 0, 0, "is empty", true},
         {"a later version", "dusklick-progress 2\nlevel 5\nreached 9\n", 0, 0,
          "has format version 2; this game reads version 1", true},
-        {"level 25", head + "level 25\nreached 25\n", 0, 0, "level 25 is out of range (1 to 20)",
-         true},
-        {"level -1", head + "level -1\nreached 3\n", 0, 0, "level -1 is out of range", true},
-        {"level 0", head + "level 0\nreached 3\n", 0, 0, "level 0 is out of range", true},
-        {"a word", head + "level five\nreached 3\n", 0, 0, "level \"five\" is not a whole number",
-         true},
-        {"a huge number", head + "level 99999999999999999999\nreached 3\n", 0, 0,
-         "is not a whole number", true},
         {"a huge file", head + std::string(Savefile::MAX_BYTES, '#'), 0, 0, "is too large", true},
     };
     for (const Case& c : cases) {
@@ -343,6 +371,7 @@ TEST_F(SavefileTest, StoredSettingsFiles) {
         bool fullscreen;
         int select, menu0, menu1, axisX;
         const char* message;  // the one line on stderr, in part; null: silent
+        bool touchOnly = false;
     };
     const int unset = Options::SCALE_UNSET;
     const Case cases[] = {
@@ -366,6 +395,10 @@ TEST_F(SavefileTest, StoredSettingsFiles) {
          "select \"40\" is not one or two button numbers (0 to 31)"},
         {"menu words", "menu start\n", 64, unset, false, 2, 1, 6, 0, "menu \"start\" is not"},
         {"menu three", "menu 1 2 3\n", 64, unset, false, 2, 1, 6, 0, "menu \"1 2 3\" is not"},
+        {"pointer touch", "pointer touch\n", 64, unset, false, 2, 1, 6, 0, nullptr, true},
+        {"pointer auto", "pointer touch\npointer auto\n", 64, unset, false, 2, 1, 6, 0, nullptr},
+        {"pointer mouse", "pointer touch\npointer mouse\n", 64, unset, false, 2, 1, 6, 0,
+         "pointer \"mouse\" is not \"touch\" or \"auto\"", true},
     };
     for (const Case& c : cases) {
         Store(SettingsPath(), "dusklick-settings 1\n" + c.body);
@@ -381,6 +414,7 @@ TEST_F(SavefileTest, StoredSettingsFiles) {
         EXPECT_EQ(settings.GetControls().menu[0], c.menu0) << c.what;
         EXPECT_EQ(settings.GetControls().menu[1], c.menu1) << c.what;
         EXPECT_EQ(settings.GetControls().axisX, c.axisX) << c.what;
+        EXPECT_EQ(settings.TouchOnly(), c.touchOnly) << c.what;
         if (c.message) {
             EXPECT_EQ(err.find("dusklick: " + SettingsPath() + ": "), 0u) << c.what << ": " << err;
             EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
@@ -393,7 +427,7 @@ TEST_F(SavefileTest, StoredSettingsFiles) {
     }
 
     // Not a settings file at all: reported and moved aside.
-    for (const char* bad : {"volume 84\n", "dusklick-settings 1\nvolume\n"}) {
+    for (const char* bad : {"volume 84\n", "dusklick-settings 2\nvolume 84\n"}) {
         Store(SettingsPath(), bad);
         Settings settings;
         testing::internal::CaptureStderr();
@@ -469,7 +503,7 @@ TEST_F(SavefileTest, ProgressSavesMergeWithTheFileOnDisk) {
 }
 
 // The player edits the settings while the game runs, then presses a volume
-// button: the edit, the comments and unknown keys stay where they are, and
+// button: the edit, the comments and the other keys stay where they are, and
 // the volume the game changed is the one written.
 TEST_F(SavefileTest, SavingTheVolumeKeepsWhatIsInTheFileNow) {
     struct Case {
@@ -478,13 +512,12 @@ TEST_F(SavefileTest, SavingTheVolumeKeepsWhatIsInTheFileNow) {
         std::string saved;
     };
     const std::string head = "dusklick-settings 1\n";
-    const std::string loaded = head + "# my pad\nselect 3\nvolume 64\nfuture_key on\n";
+    const std::string loaded = head + "# my pad\nselect 3\nvolume 64\nstick_y 2\n";
     const Case cases[] = {
-        {"no edit: the comments stay", loaded,
-         head + "# my pad\nselect 3\nvolume 84\nfuture_key on\n"},
+        {"no edit: the comments stay", loaded, head + "# my pad\nselect 3\nvolume 84\nstick_y 2\n"},
         {"other keys edited and added",
-         head + "# my pad\n# two now\nselect 3 4\nvolume 64\nfuture_key on\nscale 2\n",
-         head + "# my pad\n# two now\nselect 3 4\nvolume 84\nfuture_key on\nscale 2\n"},
+         head + "# my pad\n# two now\nselect 3 4\nvolume 64\nstick_y 2\nscale 2\n",
+         head + "# my pad\n# two now\nselect 3 4\nvolume 84\nstick_y 2\nscale 2\n"},
         {"the game's changed key wins", head + "select 3\nvolume 10\n# after\n",
          head + "select 3\nvolume 84\n# after\n"},
         {"the volume line removed", head + "# my pad\nselect 5\n",
@@ -728,40 +761,46 @@ TEST_F(SavefileTest, FileValuesAreShownEscaped) {
 }
 
 // A lock another copy will not give up, or a folder where no lock file can
-// be made, neither hangs the game nor stops the save.
+// be made, neither stalls the game nor loses the save: while another process
+// holds the lock, a save point leaves the change for the next one; the save
+// at exit waits for the lock, then writes.
 TEST_F(SavefileTest, ALockThatCannotBeTakenDoesNotStopTheSave) {
     struct Case {
         const char* what;
-        bool heldByAnother;  // else: the lock file's name is taken by a folder
-        const char* message;
+        bool heldByAnother;     // else: the lock file's name is taken by a folder
+        int levelAtSavePoints;  // the file's level after two save points
+        const char* message;    // at exit
     };
     const Case cases[] = {
-        {"held by another copy", true, "saving progress without waiting for it"},
-        {"no lock file", false, nullptr},
+        {"held by another copy", true, 0, "saving progress without waiting for it"},
+        {"no lock file", false, 4, nullptr},
     };
     for (const Case& c : cases) {
         Store(ProgressPath(), "dusklick-progress 1\nlevel 1\nreached 1\n");
         const std::string lockPath = DataDir() + "/" + FolderLock::FILE_NAME;
         unlink(lockPath.c_str());
         rmdir(lockPath.c_str());
-        FolderLock other(DataDir());
-        std::string problem;
+        std::unique_ptr<LockHolder> other;
         if (c.heldByAnother) {
-            ASSERT_EQ(other.Take(0, &problem), FolderLock::LOCK_TAKEN) << problem;
+            other.reset(new LockHolder(DataDir()));
         } else {
             ASSERT_EQ(mkdir(lockPath.c_str(), 0700), 0);
         }
         Progress progress;
         progress.Load();
-        const auto start = std::chrono::steady_clock::now();
         testing::internal::CaptureStderr();
         for (int level = 3; level <= 4; ++level) {
             progress.SetLevel(level);
             progress.SaveIfChanged();
         }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+        Progress between;
+        between.Load();
+        EXPECT_EQ(between.Level(), c.levelAtSavePoints) << c.what;
+
+        testing::internal::CaptureStderr();
+        progress.SaveIfChanged(Savefile::AT_EXIT);
         const std::string err = testing::internal::GetCapturedStderr();
-        const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took, std::chrono::seconds(5)) << c.what;
         if (c.message) {
             EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
             EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.what << ": " << err;
@@ -957,6 +996,281 @@ TEST_F(SavefileTest, TwoCopiesSavingAtOnceNeverMixTheFile) {
     std::string problem;
     ASSERT_TRUE(last.Write(texts[1], &problem)) << problem;
     EXPECT_EQ(ReadWhole(ProgressPath()), texts[1]);
+}
+
+// One line the game cannot use costs that line alone: it is reported once,
+// ignored and kept byte for byte in its place when the file is saved; every
+// other line counts, an earlier good one of the same key too, and nothing is
+// moved aside. Blanks or tabs separate a key from its value.
+TEST_F(SavefileTest, AMalformedSettingsLineIsIgnoredAndKept) {
+    struct Case {
+        const char* what;
+        std::string line;
+        const char* message;  // part of the one line on stderr
+        std::string saved;    // the line after the save; empty: as it was
+    };
+    const Case cases[] = {
+        {"no value", "fullscreen", "line 8: \"fullscreen\" has no value; ignored", ""},
+        {"a trailing blank", "keys_down ", "\"keys_down\" has no value; ignored", ""},
+        {"a CR after a key alone", "menu\r", "\"menu\" has no value", ""},
+        {"an unknown key", "colour blue", "\"colour\" is not a setting of this game; ignored", ""},
+        {"out of range", "fullscreen 2", "fullscreen 2 is out of range (0 to 1); ignored", ""},
+        {"a bad scale after a good one", "scale 9", "scale \"9\" is not", ""},
+        {"a bad key name", "keys_up qq", "keys_up \"qq\" is not one to four key names", ""},
+        {"a tab before a bad value", "select\t40", "select \"40\" is not one or two button", ""},
+        {"f11 alone", "keys_up f11", "f11 switches fullscreen and is not given away; ignored", ""},
+        {"a bad volume gets the game's", "volume abc", "volume \"abc\" is not a whole number",
+         "volume 84"},
+        {"a volume without a value gets the game's", "volume\t", "\"volume\" has no value",
+         "volume 84"},
+    };
+    const std::string head = "dusklick-settings 1\n";
+    const std::string before = "# mine\nselect 3\nkeys_up\ti\nscale  2\nfullscreen 1\nvolume\t10\n";
+    const std::string after = "\nstick_x 3 \n";
+    for (const Case& c : cases) {
+        Store(SettingsPath(), head + before + c.line + after);
+        Settings settings;
+        testing::internal::CaptureStderr();
+        settings.Load();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("dusklick: " + SettingsPath() + ": line 8: "), 0u) << c.what << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.what << ": " << err;
+        const auto readsTheGoodLines = [&c](const Settings& read) {
+            EXPECT_EQ(read.GetControls().select[0], 3) << c.what;
+            EXPECT_EQ(read.Scale(), 2) << c.what;
+            EXPECT_TRUE(read.Fullscreen()) << c.what;
+            EXPECT_EQ(read.GetControls().axisX, 3) << c.what;
+            const KeyBinding* up = read.GetKeys().Find(SDLK_i);
+            EXPECT_EQ(up ? up->gameKey : GAMEKEY_NONE, GAMEKEY_UP) << c.what;
+        };
+        readsTheGoodLines(settings);
+        EXPECT_EQ(settings.Volume(), 10) << c.what;
+
+        settings.SetVolume(84);
+        testing::internal::CaptureStderr();
+        settings.SaveIfChanged();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+        EXPECT_EQ(ReadWhole(SettingsPath()),
+                  head + "# mine\nselect 3\nkeys_up\ti\nscale  2\nfullscreen 1\nvolume\t84\n" +
+                      (c.saved.empty() ? c.line : c.saved) + after)
+            << c.what;
+        EXPECT_EQ(Entries(ConfigDir()), std::vector<std::string>{"settings.txt"}) << c.what;
+        Settings read;
+        testing::internal::CaptureStderr();
+        read.Load();
+        testing::internal::GetCapturedStderr();
+        readsTheGoodLines(read);
+        EXPECT_EQ(read.Volume(), 84) << c.what;
+    }
+}
+
+TEST_F(SavefileTest, AMalformedProgressLineIsIgnoredAndKept) {
+    struct Case {
+        const char* what;
+        std::string line;
+        const char* message;  // part of the one line on stderr
+        std::string saved;    // the line after the save; empty: as it was
+    };
+    const Case cases[] = {
+        {"a trailing blank", "how_to_play ", "line 5: \"how_to_play\" has no value; ignored",
+         "how_to_play shown"},
+        {"a line cut short", "reac", "\"reac\" has no value; ignored", ""},
+        {"an unknown key", "stars 12", "\"stars\" is not a part of progress; ignored", ""},
+        {"neither due nor shown", "how_to_play maybe", "how_to_play \"maybe\" is neither",
+         "how_to_play shown"},
+        {"level 25", "level 25", "level 25 is out of range (1 to 20); ignored", "level 5"},
+        {"level 0", "level 0", "level 0 is out of range", "level 5"},
+        {"level -1", "level -1", "level -1 is out of range", "level 5"},
+        {"a word", "reached five", "reached \"five\" is not a whole number", "reached 7"},
+        {"a huge number", "reached 99999999999999999999", "is not a whole number", "reached 7"},
+    };
+    const std::string head = "dusklick-progress 1\n";
+    for (const Case& c : cases) {
+        Store(ProgressPath(),
+              head + "level 3\nreached\t7\nhow_to_play shown\n" + c.line + "\n# the end\n");
+        Progress progress;
+        testing::internal::CaptureStderr();
+        progress.Load();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("dusklick: " + ProgressPath() + ": line 5: "), 0u) << c.what << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.what << ": " << err;
+        EXPECT_EQ(progress.Level(), 2) << c.what;
+        EXPECT_EQ(progress.Reached(), 6) << c.what;
+        EXPECT_FALSE(progress.HowToPlayDue()) << c.what;
+
+        progress.SetLevel(4);
+        testing::internal::CaptureStderr();
+        progress.SaveIfChanged();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+        EXPECT_EQ(ReadWhole(ProgressPath()), head + "level 5\nreached\t7\nhow_to_play shown\n" +
+                                                 (c.saved.empty() ? c.line : c.saved) +
+                                                 "\n# the end\n")
+            << c.what;
+        EXPECT_EQ(Entries(DataDir()), std::vector<std::string>{"progress.txt"}) << c.what;
+    }
+}
+
+// A file in a dotfiles folder behind a symbolic link, or with a second name:
+// a save writes that file and keeps the link and the file's mode. A file
+// the player made read-only is left as it is, said once, and saved as soon
+// as it is writable again.
+TEST_F(SavefileTest, LinksAndModesAreKept) {
+    enum Shape { PLAIN, RELATIVE_LINK, ABSOLUTE_LINK, LINK_TO_A_LINK, HARD_LINK };
+    struct Case {
+        const char* what;
+        Shape shape;
+        mode_t mode;
+        const char* message;  // null: saved at once, silently
+    };
+    const Case cases[] = {
+        {"a plain file shared with the group", PLAIN, 0660, nullptr},
+        {"a relative link", RELATIVE_LINK, 0640, nullptr},
+        {"an absolute link", ABSOLUTE_LINK, 0600, nullptr},
+        {"a link to a link", LINK_TO_A_LINK, 0644, nullptr},
+        {"a hard link", HARD_LINK, 0604, nullptr},
+        {"read-only", PLAIN, 0444, "is read-only, so it is left as it is"},
+        {"read-only behind a link", RELATIVE_LINK, 0400, "is read-only"},
+        {"read-only with a second name", HARD_LINK, 0444, "is read-only"},
+    };
+    const std::string text = "dusklick-settings 1\nselect 3\nvolume 64\n";
+    const std::string dotfiles = home.Path() + "/dotfiles";
+    const std::string target = dotfiles + "/settings.txt";
+    for (const Case& c : cases) {
+        Store(SettingsPath(), text);
+        mkdir(dotfiles.c_str(), 0700);
+        std::ofstream(target) << text;
+        switch (c.shape) {
+            case PLAIN:
+                break;
+            case RELATIVE_LINK:
+                unlink(SettingsPath().c_str());
+                ASSERT_EQ(symlink("../../dotfiles/settings.txt", SettingsPath().c_str()), 0);
+                break;
+            case ABSOLUTE_LINK:
+                unlink(SettingsPath().c_str());
+                ASSERT_EQ(symlink(target.c_str(), SettingsPath().c_str()), 0);
+                break;
+            case LINK_TO_A_LINK:
+                unlink(SettingsPath().c_str());
+                ASSERT_EQ(symlink("settings.txt", (dotfiles + "/link.txt").c_str()), 0);
+                ASSERT_EQ(symlink((dotfiles + "/link.txt").c_str(), SettingsPath().c_str()), 0);
+                break;
+            case HARD_LINK:
+                unlink(SettingsPath().c_str());
+                ASSERT_EQ(link(target.c_str(), SettingsPath().c_str()), 0);
+                break;
+        }
+        const bool linked = c.shape != PLAIN;
+        const std::string file = linked ? target : SettingsPath();
+        chmod(file.c_str(), c.mode);
+        struct stat was;
+        ASSERT_EQ(lstat(SettingsPath().c_str(), &was), 0);
+        Settings settings;
+        settings.Load();
+        settings.SetVolume(84);
+        const std::string saved = "dusklick-settings 1\nselect 3\nvolume 84\n";
+        testing::internal::CaptureStderr();
+        settings.SaveIfChanged();
+        settings.SaveIfChanged();  // the next save point, said no more
+        std::string err = testing::internal::GetCapturedStderr();
+        if (c.message) {
+            EXPECT_EQ(err.find("dusklick: settings will not be kept: " + SettingsPath() + " "), 0u)
+                << c.what << ": " << err;
+            EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.what << ": " << err;
+            EXPECT_EQ(ReadWhole(file), text) << c.what;
+            // Made writable while the game runs: the change was kept for it.
+            chmod(file.c_str(), c.mode | S_IWUSR);
+            testing::internal::CaptureStderr();
+            settings.SaveIfChanged();
+            err = testing::internal::GetCapturedStderr();
+        }
+        EXPECT_EQ(err, "") << c.what;
+        EXPECT_EQ(ReadWhole(file), saved) << c.what;
+        EXPECT_EQ(ReadWhole(SettingsPath()), saved) << c.what;
+        struct stat now;
+        ASSERT_EQ(lstat(SettingsPath().c_str(), &now), 0);
+        EXPECT_EQ(now.st_mode & S_IFMT, was.st_mode & S_IFMT) << c.what;  // still the link
+        ASSERT_EQ(stat(file.c_str(), &now), 0);
+        EXPECT_EQ(now.st_mode & 07777, c.mode | (c.message ? S_IWUSR : 0)) << c.what;
+        if (c.shape == HARD_LINK) {
+            EXPECT_EQ(now.st_nlink, 2u) << c.what;
+            struct stat other;
+            ASSERT_EQ(stat(SettingsPath().c_str(), &other), 0);
+            EXPECT_EQ(other.st_ino, now.st_ino) << c.what;
+        }
+        // No temporary file left on either side of the link.
+        EXPECT_EQ(Entries(ConfigDir()), std::vector<std::string>{"settings.txt"}) << c.what;
+        std::vector<std::string> expected = {"settings.txt"};
+        if (c.shape == LINK_TO_A_LINK) {
+            expected.insert(expected.begin(), "link.txt");
+        }
+        EXPECT_EQ(Entries(dotfiles), expected) << c.what;
+        chmod(file.c_str(), 0600);
+        unlink(SettingsPath().c_str());
+        unlink((dotfiles + "/link.txt").c_str());
+        unlink(target.c_str());
+    }
+}
+
+// F11 and Alt+Enter always switch fullscreen: a keys_* line naming f11 is
+// reported and the rest of the line still counts; naming return does not
+// take Alt+Enter.
+TEST_F(SavefileTest, FullscreenKeysAreNeverGivenAway) {
+    struct Case {
+        const char* what;
+        std::string line;
+        SDLKey key;
+        SDLMod mod;
+        GameKey gives;
+        InputAction action;
+        const char* message;  // the one line on stderr, in part; null: silent
+    };
+    const Case cases[] = {
+        {"f11 alone", "keys_up f11", SDLK_F11, KMOD_NONE, GAMEKEY_NONE, INPUT_ACTION_FULLSCREEN,
+         "keys_up \"f11\": f11 switches fullscreen and is not given away; ignored"},
+        {"f11 alone: up keeps its keys", "keys_up f11", SDLK_w, KMOD_NONE, GAMEKEY_UP,
+         INPUT_ACTION_NONE, "keys_up \"f11\""},
+        {"f11 among others", "keys_select f11 x", SDLK_F11, KMOD_NONE, GAMEKEY_NONE,
+         INPUT_ACTION_FULLSCREEN,
+         "keys_select \"f11 x\": f11 switches fullscreen and is not "
+         "given away; the other keys are given"},
+        {"the others given", "keys_select f11 x", SDLK_x, KMOD_NONE, GAMEKEY_SELECT,
+         INPUT_ACTION_NONE, "keys_select \"f11 x\""},
+        {"f11 for the volume", "keys_volume_up f11 f12", SDLK_F11, KMOD_NONE, GAMEKEY_NONE,
+         INPUT_ACTION_FULLSCREEN, "keys_volume_up \"f11 f12\""},
+        {"return for up, Alt+Return", "keys_up return", SDLK_RETURN, KMOD_LALT, GAMEKEY_NONE,
+         INPUT_ACTION_FULLSCREEN, nullptr},
+        {"return for up", "keys_up return", SDLK_RETURN, KMOD_NONE, GAMEKEY_UP, INPUT_ACTION_NONE,
+         nullptr},
+        {"enter for the menu, Alt+Enter", "keys_menu enter", SDLK_KP_ENTER, KMOD_RALT, GAMEKEY_NONE,
+         INPUT_ACTION_FULLSCREEN, nullptr},
+    };
+    for (const Case& c : cases) {
+        Store(SettingsPath(), "dusklick-settings 1\n" + c.line + "\n");
+        Settings settings;
+        testing::internal::CaptureStderr();
+        settings.Load();
+        const std::string err = testing::internal::GetCapturedStderr();
+        Input input;
+        input.SetKeys(settings.GetKeys());
+        input.BeginFrame();
+        SDL_Event press = {};
+        press.type = SDL_KEYDOWN;
+        press.key.keysym.sym = c.key;
+        press.key.keysym.mod = c.mod;
+        EXPECT_EQ(input.HandleEvent(press), c.action) << c.what;
+        EXPECT_EQ(input.Key(), c.gives) << c.what;
+        if (c.message) {
+            EXPECT_EQ(err.find("dusklick: " + SettingsPath() + ": line 2: "), 0u) << c.what << err;
+            EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.what << ": " << err;
+        } else {
+            EXPECT_EQ(err, "") << c.what;
+        }
+    }
 }
 
 }  // namespace

@@ -293,10 +293,37 @@ TEST_F(ShellTest, ThePointerFollowsTheMouseOnly) {
     Frame();
     EXPECT_FALSE(pointer.Visible());
 
-    // A finger: its motion comes with its press.
+    // Rested, then clicked: the mouse's pointer again, also when the motion
+    // comes with the press.
+    PushMouseButton(SDL_MOUSEBUTTONDOWN);
+    PushMouseButton(SDL_MOUSEBUTTONUP);
+    Frame();
+    EXPECT_TRUE(pointer.Visible());
+    EXPECT_EQ(shell.GetInput().Device(), INPUT_DEVICE_MOUSE);
+    for (int i = 0; i < Pointer::IDLE_FRAMES; ++i) {
+        Frame();
+    }
+    ASSERT_FALSE(pointer.Visible());
     PushMotion(40, 40);
     PushMouseButton(SDL_MOUSEBUTTONDOWN);
     PushMouseButton(SDL_MOUSEBUTTONUP);
+    Frame();
+    EXPECT_TRUE(pointer.Visible());
+    EXPECT_EQ(pointer.X(), 40);
+    EXPECT_EQ(shell.GetInput().Device(), INPUT_DEVICE_MOUSE);
+
+    // A finger, as SDL2 numbers its mouse events: no pointer.
+    SDL_Event finger = {};
+    finger.type = SDL_MOUSEMOTION;
+    finger.motion.which = Input::SDL2_TOUCH_MOUSE;
+    finger.motion.x = 60;
+    finger.motion.y = 40;
+    Push(finger);
+    finger = {};
+    finger.type = SDL_MOUSEBUTTONDOWN;
+    finger.button.which = Input::SDL2_TOUCH_MOUSE;
+    finger.button.button = SDL_BUTTON_LEFT;
+    Push(finger);
     Frame();
     EXPECT_FALSE(pointer.Visible());
     EXPECT_EQ(shell.GetInput().Device(), INPUT_DEVICE_TOUCH);

@@ -203,10 +203,21 @@ bool GameWindow::Fullscreen() const {
     return window && (window->flags & SDL_FULLSCREEN) != 0;
 }
 
-bool GameWindow::ToggleFullscreen(int scale) {
-    if (!pScreen) {
+bool GameWindow::MakeAskedToggle(int scale) {
+    if (!toggleAsked || framesSinceToggle < TOGGLE_SETTLE_FRAMES) {
         return false;
     }
+    toggleAsked = false;
+    framesSinceToggle = 0;
+    return ToggleFullscreen(scale);
+}
+
+bool GameWindow::ToggleFullscreen(int scale) {
+    if (!pScreen || windowLost) {
+        return false;
+    }
+    // The first failure says why; the same press again is no news.
+    const bool say = !toggleFailureSaid;
     if (!pVideo) {
         // Everything the game draws holds this very surface, so it cannot be
         // traded for another window's; the classic SDL's own toggle keeps
@@ -215,23 +226,32 @@ bool GameWindow::ToggleFullscreen(int scale) {
         if (!SdlLibrary::IsOnSdl2() && SDL_WM_ToggleFullScreen(pScreen)) {
             return true;
         }
-        ErrorLog::Line(
-            "this window can't go fullscreen here; start the game with --fullscreen or "
-            "--scale auto to have F11 switch");
+        if (say) {
+            ErrorLog::Line(
+                "this window can't go fullscreen here; start the game with --fullscreen or "
+                "--scale auto to have F11 switch");
+        }
+        toggleFailureSaid = true;
         return false;
     }
     const bool toFullscreen = !fullscreenWindow;
     VideoLayout layout = ChooseLayout(scale, toFullscreen, desktopW, desktopH, HandheldPort());
     if (toFullscreen && !layout.fullscreen) {
-        ErrorLog::Line("the screen (%d x %d) is smaller than the game's %d x %d", desktopW,
-                       desktopH, SCREEN_WIDTH, SCREEN_HEIGHT);
+        if (say) {
+            ErrorLog::Line("the screen (%d x %d) is smaller than the game's %d x %d", desktopW,
+                           desktopH, SCREEN_WIDTH, SCREEN_HEIGHT);
+        }
+        toggleFailureSaid = true;
         return false;
     }
     const VideoLayout before = shown;
     SDL_Surface* video = SetMode(layout);
     if (!video || !Fits(video, layout)) {
-        ErrorLog::Line("couldn't open a %d x %d %s (%s); staying as it was", layout.width,
-                       layout.height, layout.fullscreen ? "screen" : "window", SDL_GetError());
+        if (say) {
+            ErrorLog::Line("couldn't open a %d x %d %s (%s); staying as it was", layout.width,
+                           layout.height, layout.fullscreen ? "screen" : "window", SDL_GetError());
+        }
+        toggleFailureSaid = true;
         layout = before;
         video = SetMode(layout);
         if (!video) {
@@ -250,6 +270,7 @@ bool GameWindow::ToggleFullscreen(int scale) {
 }
 
 void GameWindow::Present() {
+    framesSinceToggle = std::min(framesSinceToggle + 1, TOGGLE_SETTLE_FRAMES);
     if (windowLost) {
         return;
     }
@@ -278,5 +299,8 @@ void GameWindow::Close() {
         pVideo = nullptr;
     }
     windowLost = false;
+    toggleAsked = false;
+    framesSinceToggle = TOGGLE_SETTLE_FRAMES;
+    toggleFailureSaid = false;
     pScreen = nullptr;
 }

@@ -73,6 +73,17 @@ class GameWindow {
     // draws straight into asks SDL to toggle it in place. False, said on
     // stderr, when nothing changed.
     bool ToggleFullscreen(int scale);
+    // F11 as a player presses it: asked for, then made by MakeAskedToggle
+    // once the last switch has settled. A switch takes the library a while
+    // (SDL2 builds its window anew), and one asked for meanwhile only turns
+    // what is wanted round, so a storm of presses makes one switch at a
+    // time, never a pile of them, and ends where its count says. A switch
+    // that fails is dropped, and said only the first time in a session.
+    void AskToggle() { toggleAsked = !toggleAsked; }
+    // Once a frame, before it is drawn. True when the window changed.
+    bool MakeAskedToggle(int scale);
+    // Frames a new window is shown before it may switch again.
+    static constexpr int TOGGLE_SETTLE_FRAMES = 1;
     bool Fullscreen() const;
     // Shows the game's picture: flipped, or enlarged into the window first.
     void Present();
@@ -103,6 +114,10 @@ class GameWindow {
     bool fullscreenWindow = false;
     // A toggle could open neither window: the game draws on, unseen.
     bool windowLost = false;
+    bool toggleAsked = false;
+    int framesSinceToggle = TOGGLE_SETTLE_FRAMES;
+    // A failed switch was explained already.
+    bool toggleFailureSaid = false;
     // The desktop's size before any window was opened.
     int desktopW = SCREEN_WIDTH;
     int desktopH = SCREEN_HEIGHT;

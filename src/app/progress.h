@@ -23,8 +23,9 @@ class Progress {
     // larger of the file's and this run's, so another copy of the game that
     // got further is never set back; the file's other lines stay as they
     // are. Until a write works, every call tries again (a full disk may have
-    // been given room).
-    void SaveIfChanged();
+    // been given room); at a SAVE_POINT a lock another copy holds is not
+    // waited for.
+    void SaveIfChanged(Savefile::When when = Savefile::SAVE_POINT);
 
     // The level Play starts, 0..LAST_LEVEL.
     int Level() const { return level; }
@@ -43,6 +44,20 @@ class Progress {
     const Savefile& File() const { return file; }
 
   private:
+    enum HowToPlay {
+        HOW_TO_PLAY_ABSENT,  // no line: an older game's file
+        HOW_TO_PLAY_DUE,
+        HOW_TO_PLAY_SHOWN,
+    };
+    // What a file's lines give, levels counted from 1; 0 where it gives none.
+    struct Saved {
+        int level = 0;
+        int reached = 0;
+        HowToPlay howToPlay = HOW_TO_PLAY_ABSENT;
+    };
+    // report, when given, is told of each line that cannot be used.
+    static Saved Read(const Savefile::Entries& entries, const Savefile* report);
+
     Savefile file;
     int level = 0;
     int reached = 0;

@@ -16,7 +16,13 @@ Settings::Settings() : file(Savefile::BASE_CONFIG, FILE_NAME), volume(Soundplaye
 Settings::~Settings() = default;
 
 void Settings::Ignore(const std::string& problem) {
-    ErrorLog::Line("%s: %s; ignored", file.Path().c_str(), problem.c_str());
+    file.Ignore(readingLine, problem);
+}
+
+bool Settings::Has(const char* key) {
+    const bool found = fields.count(key) != 0;
+    understood = understood || found;
+    return found;
 }
 
 void Settings::Load(const Controls& padDefaults) {
@@ -25,68 +31,130 @@ void Settings::Load(const Controls& padDefaults) {
     volume = Soundplayer::VOLUME_START;
     scale = Options::SCALE_UNSET;
     fullscreen = false;
+    touchOnly = false;
     controls = padDefaults;
     keys = KeyMap();
+    for (std::vector<SDLKey>& given : keysGiven) {
+        given.clear();
+    }
     volumeChanged = false;
-    if (!file.Load(KIND, VERSION, "settings", "using the default settings", &fields)) {
-        fields.clear();
+    Savefile::Entries entries;
+    if (!file.Load(KIND, VERSION, "settings", "using the default settings", &entries)) {
         return;
     }
+    // Each line is judged on its own: one the game cannot use is reported
+    // and ignored, and every other line counts, an earlier one of the same
+    // key too.
+    for (const Savefile::Entry& entry : entries) {
+        readingLine = entry.line;
+        fields = {{entry.key, entry.value}};
+        understood = false;
+        ReadLine();
+        if (!understood) {
+            Ignore("\"" + Savefile::Shown(entry.key) + "\" is not a setting of this game");
+        }
+    }
+    fields.clear();
+    BindKeys();
+}
+
+void Settings::ReadLine() {
     std::string problem;
     int number = 0;
-    if (fields.count("volume")) {
-        if (Savefile::ParseNumber(fields, "volume", 0, MIX_MAX_VOLUME, &number, &problem)) {
+    if (Has("volume")) {
+        if (Savefile::ParseNumber("volume", fields["volume"], 0, MIX_MAX_VOLUME, &number,
+                                  &problem)) {
             volume = number;
         } else {
             Ignore(problem);
         }
     }
-    if (fields.count("scale") && !Options::ParseScale(fields["scale"], &scale)) {
-        scale = Options::SCALE_UNSET;
+    const int scaleBefore = scale;
+    if (Has("scale") && !Options::ParseScale(fields["scale"], &scale)) {
+        scale = scaleBefore;
         Ignore("scale \"" + Savefile::Shown(fields["scale"]) + "\" is not " +
                Options::SCALE_CHOICES);
     }
-    if (fields.count("fullscreen")) {
-        if (Savefile::ParseNumber(fields, "fullscreen", 0, 1, &number, &problem)) {
+    if (Has("fullscreen")) {
+        if (Savefile::ParseNumber("fullscreen", fields["fullscreen"], 0, 1, &number, &problem)) {
             fullscreen = number == 1;
         } else {
             Ignore(problem);
+        }
+    }
+    if (Has("pointer")) {
+        if (fields["pointer"] == "touch" || fields["pointer"] == "auto") {
+            touchOnly = fields["pointer"] == "touch";
+        } else {
+            Ignore("pointer \"" + Savefile::Shown(fields["pointer"]) +
+                   "\" is not \"touch\" or \"auto\"");
         }
     }
     ReadControls();
     ReadKeys();
 }
 
+namespace {
+
+struct KeysRow {
+    const char* key;
+    GameKey gameKey;
+    InputAction action;
+};
+// clang-format off
+const KeysRow keysRows[Settings::KEYS_ROWS] = {
+    {"keys_up",          GAMEKEY_UP,     INPUT_ACTION_NONE},
+    {"keys_down",        GAMEKEY_DOWN,   INPUT_ACTION_NONE},
+    {"keys_left",        GAMEKEY_LEFT,   INPUT_ACTION_NONE},
+    {"keys_right",       GAMEKEY_RIGHT,  INPUT_ACTION_NONE},
+    {"keys_select",      GAMEKEY_SELECT, INPUT_ACTION_NONE},
+    {"keys_menu",        GAMEKEY_MENU,   INPUT_ACTION_NONE},
+    {"keys_volume_down", GAMEKEY_NONE,   INPUT_ACTION_VOLUME_DOWN},
+    {"keys_volume_up",   GAMEKEY_NONE,   INPUT_ACTION_VOLUME_UP},
+};
+// clang-format on
+
+}  // namespace
+
+void Settings::BindKeys() {
+    // In the table's order, whatever the file's: of two lines naming one
+    // key, the later row's meaning wins, as it always has.
+    for (int row = 0; row < KEYS_ROWS; ++row) {
+        if (!keysGiven[row].empty()) {
+            keys.Bind(keysRows[row].gameKey, keysRows[row].action, keysGiven[row]);
+        }
+    }
+}
+
 void Settings::ReadKeys() {
-    struct KeysRow {
-        const char* key;
-        GameKey gameKey;
-        InputAction action;
-    };
-    // clang-format off
-    const KeysRow rows[] = {
-        {"keys_up",          GAMEKEY_UP,     INPUT_ACTION_NONE},
-        {"keys_down",        GAMEKEY_DOWN,   INPUT_ACTION_NONE},
-        {"keys_left",        GAMEKEY_LEFT,   INPUT_ACTION_NONE},
-        {"keys_right",       GAMEKEY_RIGHT,  INPUT_ACTION_NONE},
-        {"keys_select",      GAMEKEY_SELECT, INPUT_ACTION_NONE},
-        {"keys_menu",        GAMEKEY_MENU,   INPUT_ACTION_NONE},
-        {"keys_volume_down", GAMEKEY_NONE,   INPUT_ACTION_VOLUME_DOWN},
-        {"keys_volume_up",   GAMEKEY_NONE,   INPUT_ACTION_VOLUME_UP},
-    };
-    // clang-format on
-    for (const KeysRow& row : rows) {
-        if (!fields.count(row.key)) {
+    for (int rowIndex = 0; rowIndex < KEYS_ROWS; ++rowIndex) {
+        const KeysRow& row = keysRows[rowIndex];
+        if (!Has(row.key)) {
             continue;
         }
         std::istringstream in(fields[row.key]);
         std::vector<SDLKey> named;
         std::string name;
         bool known = true;
+        bool fullscreenKey = false;
         while (in >> name) {
             const SDLKey key = KeyMap::FromName(name);
             known = known && key != SDLK_UNKNOWN;
-            named.push_back(key);
+            if (key == KeyMap::FULLSCREEN_KEY) {
+                fullscreenKey = true;
+            } else {
+                named.push_back(key);
+            }
+        }
+        if (known && fullscreenKey) {
+            // Always the way back from a fullscreen that went wrong.
+            ErrorLog::Line(
+                "%s: line %d: %s \"%s\": f11 switches fullscreen and is not given away; %s",
+                file.Path().c_str(), readingLine, row.key, Savefile::Shown(fields[row.key]).c_str(),
+                named.empty() ? "ignored" : "the other keys are given");
+            if (named.empty()) {
+                continue;
+            }
         }
         if (!known || named.empty() || named.size() > 4) {
             Ignore(std::string(row.key) + " \"" + Savefile::Shown(fields[row.key]) +
@@ -95,7 +163,7 @@ void Settings::ReadKeys() {
                    "kp_plus, kp_minus, insert, delete, home, end, pageup, pagedown)");
             continue;
         }
-        keys.Bind(row.gameKey, row.action, named);
+        keysGiven[rowIndex] = named;
     }
 }
 
@@ -120,11 +188,11 @@ void Settings::ReadControls() {
     };
     // clang-format on
     for (const NumberKey& row : numbers) {
-        if (!fields.count(row.key)) {
+        if (!Has(row.key)) {
             continue;
         }
         int number = 0;
-        if (Savefile::ParseNumber(fields, row.key, 0, row.highest, &number, &problem)) {
+        if (Savefile::ParseNumber(row.key, fields[row.key], 0, row.highest, &number, &problem)) {
             *row.value = number;
         } else {
             Ignore(problem);
@@ -137,7 +205,7 @@ void Settings::ReadControls() {
 }
 
 void Settings::ReadButtonPair(const char* key, int (&buttons)[2]) {
-    if (!fields.count(key)) {
+    if (!Has(key)) {
         return;
     }
     const int lastButton = Controls::MAX_BUTTONS - 1;
@@ -161,18 +229,18 @@ void Settings::ReadButtonPair(const char* key, int (&buttons)[2]) {
     }
 }
 
-void Settings::SaveIfChanged() {
+void Settings::SaveIfChanged(Savefile::When when) {
     if (!volumeChanged) {
         return;
     }
-    const Savefile::Merge merge = [this](const std::string& current, const Savefile::Fields&,
-                                         std::string*) {
+    const Savefile::Merge merge = [this](const std::string& current, const Savefile::Entries&) {
         if (current.empty()) {
             return Format();
         }
         return Savefile::SetValues(current, {{"volume", std::to_string(volume)}});
     };
-    if (file.Save(KIND, VERSION, "settings", "the game's settings are saved in its place", merge)) {
+    if (file.Save(KIND, VERSION, "settings", "the game's settings are saved in its place", merge,
+                  when)) {
         volumeChanged = false;
     }
 }

@@ -133,6 +133,7 @@ int Shell::StartupAfterSplash() {
     input = Input();
     input.SetControls(settings.GetControls());
     input.SetKeys(settings.GetKeys());
+    input.SetTouchOnly(settings.TouchOnly());
     input.SetView(window.GetView());
     intro.Begin(window.Screen(), pSoundplayer);
     return 0;
@@ -210,12 +211,18 @@ void Shell::ToggleFullscreen() {
     // The page goes fullscreen itself: a browser grants that only inside
     // the key's own event handler, which the page has.
 #else
+    // Made after the event pass, one switch at a time.
+    window.AskToggle();
+#endif
+}
+
+void Shell::MakeAskedToggle() {
     const int scale = options.scale != Options::SCALE_UNSET ? options.scale : settings.Scale();
-    if (window.ToggleFullscreen(scale)) {
+    if (window.MakeAskedToggle(scale)) {
         input.SetView(window.GetView());
+        input.NoteWindowChange();
         window.HideCursor();
     }
-#endif
 }
 
 void Shell::HandleStick(Sint16 axisX, Sint16 axisY) {
@@ -223,12 +230,13 @@ void Shell::HandleStick(Sint16 axisX, Sint16 axisY) {
 }
 
 void Shell::FinishFrame() {
+    MakeAskedToggle();
     if (flow.Screen() == SCREEN_INTRO) {
         intro.Frame(input);
     } else {
         flow.Frame(input);
     }
-    pointer.Update(input.Device(), input.PointerMoved(), input.TouchX(), input.TouchY());
+    pointer.Update(input.Device(), input.PointerUsed(), input.TouchX(), input.TouchY());
     pointer.DrawOver(window.Screen());
     window.Present();
     pointer.Restore(window.Screen());
@@ -240,10 +248,10 @@ void Shell::FinishFrame() {
     }
 }
 
-void Shell::SaveChanges() {
+void Shell::SaveChanges(Savefile::When when) {
     if (keepProgress) {
-        progress.SaveIfChanged();
-        settings.SaveIfChanged();
+        progress.SaveIfChanged(when);
+        settings.SaveIfChanged(when);
     }
 }
 
@@ -261,7 +269,7 @@ bool Shell::NextFrameDue() {
 }
 
 void Shell::Teardown() {
-    SaveChanges();
+    SaveChanges(Savefile::AT_EXIT);
     // Everything made on SDL goes before SDL does: the engine and the
     // popup, the sound, the font, the pictures, the joystick, the window.
     flow.End();

@@ -97,9 +97,11 @@ class Shell {
         return GameWindow::ChooseLayout(scale, fullscreen, desktopW, desktopH);
     }
 
-    // Writes progress and settings that changed; Teardown and every change
-    // of screen do this, never a running level's frames.
-    void SaveChanges();
+    // Writes progress and settings that changed; Teardown (AT_EXIT) and
+    // every change of screen do this, never a running level's frames. A save
+    // point never waits for another copy's lock: what it could not write
+    // waits for the next one.
+    void SaveChanges(Savefile::When when = Savefile::SAVE_POINT);
 
     // StepFrame in steps, so that tests and tools can hand in scripted events
     // and stick readings: BeginInput, any number of FeedEvent, HandleStick,
@@ -148,6 +150,7 @@ class Shell {
     void ShowSplash();
     void ChangeVolume(int step);
     void ToggleFullscreen();
+    void MakeAskedToggle();
 
     Timing timing;
     bool keepProgress = false;

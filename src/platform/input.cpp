@@ -96,7 +96,13 @@ const int KEYBOARD_KEY_COUNT = sizeof keyboardKeys / sizeof keyboardKeys[0];
 
 KeyMap::KeyMap() : bindings(keyboardKeys, keyboardKeys + KEYBOARD_KEY_COUNT) {}
 
-void KeyMap::Bind(GameKey gameKey, InputAction action, const std::vector<SDLKey>& keys) {
+void KeyMap::Bind(GameKey gameKey, InputAction action, const std::vector<SDLKey>& wanted) {
+    std::vector<SDLKey> keys;
+    for (SDLKey key : wanted) {
+        if (key != FULLSCREEN_KEY) {
+            keys.push_back(key);
+        }
+    }
     std::vector<KeyBinding> kept;
     for (const KeyBinding& binding : bindings) {
         const bool sameMeaning = binding.gameKey == gameKey && binding.action == action;
@@ -249,11 +255,19 @@ void Input::HandleKey(const SDL_keysym& keysym, InputAction* action) {
     const long sym = RawValue(keysym.sym);
     const long mod = RawValue(keysym.mod);
     device = INPUT_DEVICE_KEYBOARD;
-    // Alt+Enter is the desktop's fullscreen chord, never a choice in the game.
-    if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
+    if (sym == SDLK_LALT || sym == SDLK_RALT) {
+        altLast = true;
+        framesSinceAlt = 0;
+        return;
+    }
+    // Alt+Enter is the desktop's fullscreen chord, never a choice in the
+    // game, also when the library lost the Alt (ALT_CHORD_FRAMES).
+    const bool chord = (mod & KMOD_ALT) || (altLast && framesSinceAlt <= ALT_CHORD_FRAMES);
+    if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && chord) {
         *action = INPUT_ACTION_FULLSCREEN;
         return;
     }
+    altLast = false;
     if (const KeyBinding* binding = keys.Find(sym)) {
         if (binding->gameKey != GAMEKEY_NONE) {
             key = binding->gameKey;
@@ -285,9 +299,10 @@ void Input::HandleHat(Uint8 value) {
 }
 
 void Input::BeginFrame() {
-    deviceAtFrameStart = device;
-    framesSinceHover = hoverThisFrame ? 1 : std::min(framesSinceHover + 1, MOUSE_IDLE_FRAMES + 1);
     hoverThisFrame = false;
+    clickThisFrame = false;
+    windowSettling = std::max(0, windowSettling - 1);
+    framesSinceAlt = std::min(framesSinceAlt + 1, ALT_CHORD_FRAMES + 1);
     key = GAMEKEY_NONE;
     touchReleased = false;
 }
@@ -301,8 +316,10 @@ InputAction Input::HandleEvent(const SDL_Event& event) {
     InputAction action = INPUT_ACTION_NONE;
     switch (event.type) {
         case SDL_MOUSEMOTION:
-            // A finger is down while it moves; a mouse may hover.
-            if (!touchDown && !(event.motion.state & SDL_BUTTON(SDL_BUTTON_LEFT)) && !touchNoted) {
+            // A finger is down while it moves, or about to come down; a
+            // mouse may hover.
+            if (!touchDown && !(event.motion.state & SDL_BUTTON(SDL_BUTTON_LEFT)) &&
+                !FingerSays(event.motion.which) && windowSettling == 0) {
                 hoverThisFrame = true;
                 device = INPUT_DEVICE_MOUSE;
             }
@@ -326,12 +343,10 @@ InputAction Input::HandleEvent(const SDL_Event& event) {
             // buttons 4 and 5 and must not start a level or pass the credits.
             // The press position is not used, the last motion is.
             if (event.button.button == SDL_BUTTON_LEFT) {
-                // The mouse already in use stays the mouse; otherwise a press
-                // is a finger's, whose motion, if any, came with it.
-                device = deviceAtFrameStart == INPUT_DEVICE_MOUSE && !touchNoted &&
-                                 framesSinceHover <= MOUSE_IDLE_FRAMES
-                             ? INPUT_DEVICE_MOUSE
-                             : INPUT_DEVICE_TOUCH;
+                // A desktop's mouse, rested or not, unless something says
+                // a finger.
+                device = FingerSays(event.button.which) ? INPUT_DEVICE_TOUCH : INPUT_DEVICE_MOUSE;
+                clickThisFrame = device == INPUT_DEVICE_MOUSE;
                 touchNoted = false;
                 if (!view.Identity()) {
                     int x = 0;
@@ -344,7 +359,8 @@ InputAction Input::HandleEvent(const SDL_Event& event) {
             } else if (event.button.button == SDL_BUTTON_RIGHT) {
                 // A desktop player's way to pause and back out, without a pad.
                 key = GAMEKEY_MENU;
-                device = INPUT_DEVICE_MOUSE;
+                device = FingerSays(event.button.which) ? INPUT_DEVICE_TOUCH : INPUT_DEVICE_MOUSE;
+                clickThisFrame = device == INPUT_DEVICE_MOUSE;
             }
             break;
         case SDL_MOUSEBUTTONUP:

@@ -81,8 +81,12 @@ extern const int KEYBOARD_KEY_COUNT;
 // or volume action given keys of the player's choice in place of its own.
 class KeyMap {
   public:
+    // Switches fullscreen whatever the player binds, as Alt+Enter does.
+    static constexpr SDLKey FULLSCREEN_KEY = SDLK_F11;
+
     KeyMap();
-    // From now on exactly keys give gameKey (or action), no longer its defaults.
+    // From now on exactly keys give gameKey (or action), no longer its
+    // defaults; FULLSCREEN_KEY among them keeps its own meaning.
     void Bind(GameKey gameKey, InputAction action, const std::vector<SDLKey>& keys);
     // What key gives, or null.
     const KeyBinding* Find(long key) const;
@@ -130,9 +134,22 @@ class Input {
     static constexpr Sint16 AXIS_REARM = 18903;
     // How much one press of a volume button changes the volume.
     static constexpr int VOLUME_STEP = 20;
-    // A mouse left still this many frames (three seconds) is put down: a
-    // press after that is a finger's again.
+    // A mouse left still this many frames (three seconds) is put down: its
+    // pointer hides until it moves or clicks again.
     static constexpr int MOUSE_IDLE_FRAMES = 75;
+    // SDL2 gives the mouse events it makes of a finger the mouse number
+    // SDL_TOUCH_MOUSEID, which the compatibility library hands on cut to
+    // SDL 1.2's eight bits; the classic library numbers every mouse 0.
+    static constexpr Uint8 SDL2_TOUCH_MOUSE = 0xff;
+    // A new window (fullscreen on or off) brings motions of its own: the
+    // pointer found under it, the classic library's move to the middle of a
+    // fullscreen one. Those of the frame it opens in and of this many after
+    // it move the pointer's place, never the device in use.
+    static constexpr int WINDOW_SETTLE_FRAMES = 2;
+    // An Enter this many frames after an Alt went down, with no other key
+    // between, is still Alt+Enter: a window changing under a held Alt can
+    // make the library give it up before the Enter comes.
+    static constexpr int ALT_CHORD_FRAMES = 12;
 
     Input();
     virtual ~Input();
@@ -160,15 +177,22 @@ class Input {
     // A touch screen in a browser page: the page says a finger came, so the
     // motion and press that it sends for it next are a finger's.
     void NoteTouch();
+    // A device whose pointer is only ever a finger (the settings' "pointer
+    // touch"): every press and move is a finger's.
+    void SetTouchOnly(bool on) { touchOnly = on; }
+    // The window was opened anew (WINDOW_SETTLE_FRAMES).
+    void NoteWindowChange() { windowSettling = WINDOW_SETTLE_FRAMES + 1; }
     // The device used last, this frame's events included. SDL reports a
-    // touch screen as a mouse: a pointer that moves with no button held is a
-    // mouse; a press is a finger's (whose motion, if any, came in the same
-    // frame) unless the mouse was already in use as the frame began and had
-    // moved within MOUSE_IDLE_FRAMES.
+    // touch screen as a mouse, so a press or move is a finger's only on
+    // evidence: the page's word (NoteTouch), SDL2's number for a finger's
+    // events (SDL2_TOUCH_MOUSE), or SetTouchOnly. Otherwise it is the
+    // mouse's, resting or not.
     InputDevice Device() const { return device; }
-    // The mouse moved with no button held this frame, and is still the
-    // device in use at its end.
-    bool PointerMoved() const { return hoverThisFrame && device == INPUT_DEVICE_MOUSE; }
+    // The mouse moved with no button held or was clicked this frame, and is
+    // still the device in use at its end: its pointer shows.
+    bool PointerUsed() const {
+        return (hoverThisFrame || clickThisFrame) && device == INPUT_DEVICE_MOUSE;
+    }
 
     GameKey Key() const { return key; }
     int TouchX() const { return touchX; }
@@ -181,6 +205,10 @@ class Input {
     void HandleHat(Uint8 value);
     void HandleButton(Uint8 button, InputAction* action);
     void HandleKey(const SDL_keysym& keysym, InputAction* action);
+    // Whether a press or move of the mouse number which is a finger's.
+    bool FingerSays(Uint8 which) const {
+        return touchOnly || touchNoted || which == SDL2_TOUCH_MOUSE;
+    }
 
     Controls controls;
     KeyMap keys;
@@ -195,11 +223,15 @@ class Input {
     Sint16 axisLatchX = 0;
     Sint16 axisLatchY = 0;
     InputDevice device = INPUT_DEVICE_PAD;
-    InputDevice deviceAtFrameStart = INPUT_DEVICE_PAD;
     bool hoverThisFrame = false;
-    // Frames since the mouse last hovered, as this frame began (capped).
-    int framesSinceHover = MOUSE_IDLE_FRAMES + 1;
+    bool clickThisFrame = false;
     bool touchNoted = false;
+    bool touchOnly = false;
+    // Frames, this one included, whose motions are still the new window's.
+    int windowSettling = 0;
+    // An Alt was the last key down, and how many frames ago (capped).
+    bool altLast = false;
+    int framesSinceAlt = ALT_CHORD_FRAMES + 1;
 };
 
 #endif

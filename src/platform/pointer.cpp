@@ -27,13 +27,13 @@ void Pointer::Free() {
     visible = false;
 }
 
-void Pointer::Update(InputDevice device, bool moved, int newX, int newY) {
+void Pointer::Update(InputDevice device, bool used, int newX, int newY) {
     if (device != INPUT_DEVICE_MOUSE) {
         // The pad, the keyboard or a finger took over: gone at once.
         visible = false;
         return;
     }
-    if (moved) {
+    if (used) {
         idleFrames = 0;
         visible = true;
         x = newX;

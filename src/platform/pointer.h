@@ -2,8 +2,9 @@
 // window (a pad or touch player must never see one); this one is drawn into
 // the game's 320 x 240 picture, so that it is enlarged with it and as crisp
 // as the rest of the art. It shows while the mouse is the device in use and
-// has moved lately, and is taken out of the picture again once the frame is
-// shown, since not every screen redraws all of its picture every frame.
+// has moved or clicked lately, and is taken out of the picture again once the
+// frame is shown, since not every screen redraws all of its picture every
+// frame.
 #ifndef DUSKLICK_POINTER_H
 #define DUSKLICK_POINTER_H
 
@@ -27,8 +28,8 @@ class Pointer {
     void Free();
 
     // Once a frame, after its events: the device in use, whether the mouse
-    // moved, and where it is in game pixels (its tip).
-    void Update(InputDevice device, bool moved, int x, int y);
+    // moved or clicked, and where it is in game pixels (its tip).
+    void Update(InputDevice device, bool used, int x, int y);
     bool Visible() const { return visible; }
     int X() const { return x; }
     int Y() const { return y; }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "errorlog.h"
 #include "folderlock.h"
@@ -17,6 +18,93 @@
 namespace {
 
 const char* const GAME_FOLDER = "dusklick";
+// As many links as the kernel follows before it gives up (ELOOP).
+const int MAX_LINK_HOPS = 40;
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool endsLine(char c) {
+    return isBlank(c) || c == '\r';
+}
+
+enum LineKind {
+    LINE_NOTHING,   // blank, or a comment
+    LINE_KEY_ONLY,  // a key and no value
+    LINE_FIELD,     // "key value"
+};
+
+// Where a line's key and value lie: blanks or tabs before the key, between
+// it and the value and after the value (and a CR) are no part of either.
+struct LineParts {
+    size_t keyBegin = 0;
+    size_t keyEnd = 0;
+    size_t valueBegin = 0;
+    size_t valueEnd = 0;
+};
+
+LineKind splitLine(const std::string& line, LineParts* parts) {
+    size_t end = line.size();
+    while (end > 0 && endsLine(line[end - 1])) {
+        --end;
+    }
+    size_t begin = 0;
+    while (begin < end && isBlank(line[begin])) {
+        ++begin;
+    }
+    if (begin == end || line[begin] == '#') {
+        return LINE_NOTHING;
+    }
+    size_t keyEnd = begin;
+    while (keyEnd < end && !isBlank(line[keyEnd])) {
+        ++keyEnd;
+    }
+    size_t valueBegin = keyEnd;
+    while (valueBegin < end && isBlank(line[valueBegin])) {
+        ++valueBegin;
+    }
+    parts->keyBegin = begin;
+    parts->keyEnd = keyEnd;
+    parts->valueBegin = valueBegin;
+    parts->valueEnd = end;
+    return valueBegin == end ? LINE_KEY_ONLY : LINE_FIELD;
+}
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file path names once every symbolic link on the way is followed (a
+// dotfiles folder): the file a save must write, which need not exist yet.
+bool followLinks(const std::string& path, std::string* target, std::string* problem) {
+    std::string current = path;
+    std::vector<char> name(PATH_MAX);
+    for (int hop = 0; hop <= MAX_LINK_HOPS; ++hop) {
+        struct stat info;
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            *target = current;
+            return true;
+        }
+        const ssize_t length = readlink(current.c_str(), name.data(), name.size());
+        if (length <= 0 || static_cast<size_t>(length) >= name.size()) {
+            *problem = "cannot follow the link " + current + " (" +
+                       strerror(length < 0 ? errno : ENAMETOOLONG) + ")";
+            return false;
+        }
+        std::string next(name.data(), static_cast<size_t>(length));
+        if (next[0] != '/') {
+            next = folderOf(current) + "/" + next;
+        }
+        current = next;
+    }
+    *problem = "cannot follow the links from " + path + " (" + strerror(ELOOP) + ")";
+    return false;
+}
 
 std::string errorText(int error) {
     return strerror(error);
@@ -99,6 +187,36 @@ int renameNoReplace(const std::string& from, const std::string& to) {
     return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+// A file with a second name (a hard link) keeps it only if it is written
+// where it is: a rename would give this name a new file and leave the other
+// with the old values. Room is made before the first byte changes, so a full
+// disk leaves the old file; a crash in the middle of the write may cut it.
+bool writeInPlace(const std::string& target, const std::string& text, std::string* problem) {
+    const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        *problem = "cannot write " + target + " (" + strerror(errno) + ")";
+        return false;
+    }
+    int error = text.empty() ? 0 : posix_fallocate(fd, 0, static_cast<off_t>(text.size()));
+    if (error == EOPNOTSUPP || error == EINVAL) {
+        error = 0;  // a file system that cannot reserve room: written as it is
+    }
+    bool ok = error == 0;
+    if (ok && !(writeAll(fd, text) && ftruncate(fd, static_cast<off_t>(text.size())) == 0 &&
+                fsync(fd) == 0)) {
+        ok = false;
+        error = errno;
+    }
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        *problem = "cannot write " + target + " (" + strerror(error) + ")";
+    }
+    return ok;
+}
+
 // mkostemp's six characters.
 bool isTemporarySuffix(const char* suffix) {
     if (strlen(suffix) != 6) {
@@ -111,6 +229,28 @@ bool isTemporarySuffix(const char* suffix) {
         }
     }
     return true;
+}
+
+// Removes "<name>.XXXXXX" files in folder: only files, whatever else wears
+// the name is not the game's.
+void removeTemporaries(const std::string& folder, const std::string& name) {
+    DIR* entries = opendir(folder.c_str());
+    if (!entries) {
+        return;
+    }
+    while (const dirent* entry = readdir(entries)) {
+        const char* entryName = entry->d_name;
+        if (strncmp(entryName, name.c_str(), name.size()) != 0 || entryName[name.size()] != '.' ||
+            !isTemporarySuffix(entryName + name.size() + 1)) {
+            continue;
+        }
+        const std::string stale = folder + "/" + entryName;
+        struct stat info;
+        if (lstat(stale.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            unlink(stale.c_str());
+        }
+    }
+    closedir(entries);
 }
 
 }  // namespace
@@ -205,29 +345,49 @@ bool Savefile::Write(const std::string& text, std::string* problem) const {
     if (!makeDirectories(directory, problem)) {
         return false;
     }
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkostemp(&temporary[0], O_CLOEXEC);
-    if (fd < 0) {
-        *problem = "cannot write in " + directory + " (" + errorText(errno) + ")";
+    std::string target;
+    if (!followLinks(path, &target, problem)) {
         return false;
     }
-    bool ok = writeAll(fd, text) && fsync(fd) == 0;
+    const std::string folder = folderOf(target);
+    struct stat info;
+    const bool exists = stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (exists && (info.st_mode & S_IWUSR) == 0) {
+        // The player's way of saying "leave it as it is", said of the name
+        // the player knows.
+        *problem = path +
+                   " is read-only, so it is left as it is (saved as soon as it is made "
+                   "writable while the game runs)";
+        return false;
+    }
+    if (exists && info.st_nlink > 1) {
+        return writeInPlace(target, text, problem);
+    }
+    std::string temporary = target + ".XXXXXX";
+    const int fd = mkostemp(&temporary[0], O_CLOEXEC);
+    if (fd < 0) {
+        *problem = "cannot write in " + folder + " (" + errorText(errno) + ")";
+        return false;
+    }
+    // The mode is the player's (a file shared with the group), not mkostemp's.
+    bool ok =
+        (!exists || fchmod(fd, info.st_mode & 07777) == 0) && writeAll(fd, text) && fsync(fd) == 0;
     int error = errno;
     if (close(fd) != 0 && ok) {
         ok = false;
         error = errno;
     }
-    if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
+    if (ok && rename(temporary.c_str(), target.c_str()) != 0) {
         ok = false;
         error = errno;
     }
     if (!ok) {
         unlink(temporary.c_str());
-        *problem = "cannot write " + path + " (" + errorText(error) + ")";
+        *problem = "cannot write " + target + " (" + errorText(error) + ")";
         return false;
     }
     // The rename itself is made durable by flushing the folder.
-    const int dirFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         fsync(dirFd);
         close(dirFd);
@@ -260,13 +420,15 @@ std::string Savefile::MoveAside() const {
     return std::string();
 }
 
-bool Savefile::Parse(const std::string& text, const char* kind, int version,
-                     std::map<std::string, std::string>* fields, std::string* problem) {
-    fields->clear();
+bool Savefile::Parse(const std::string& text, const char* kind, int version, Entries* entries,
+                     LineProblems* unread, std::string* problem) {
+    entries->clear();
+    unread->clear();
     if (text.find('\0') != std::string::npos) {
         *problem = std::string("is not a ") + kind + " file (it holds binary data)";
         return false;
     }
+    const std::string versionText = std::to_string(version);
     size_t start = 0;
     int lineNumber = 0;
     while (start < text.size()) {
@@ -274,71 +436,60 @@ bool Savefile::Parse(const std::string& text, const char* kind, int version,
         if (end == std::string::npos) {
             end = text.size();
         }
-        std::string line = text.substr(start, end - start);
+        const std::string line = text.substr(start, end - start);
         start = end + 1;
         ++lineNumber;
-        while (!line.empty() &&
-               (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
-            line.pop_back();
-        }
+        LineParts parts;
+        const LineKind lineKind = splitLine(line, &parts);
+        const std::string key = line.substr(parts.keyBegin, parts.keyEnd - parts.keyBegin);
+        const std::string value = line.substr(parts.valueBegin, parts.valueEnd - parts.valueBegin);
         if (lineNumber == 1) {
-            const std::string expected = std::string(kind) + " " + std::to_string(version);
-            if (line == expected) {
+            if (lineKind == LINE_FIELD && key == kind && value == versionText) {
                 continue;
             }
-            const std::string prefix = std::string(kind) + " ";
-            if (line.compare(0, prefix.size(), prefix) == 0) {
-                *problem = "has format version " + Shown(line.substr(prefix.size())) +
-                           "; this game reads version " + std::to_string(version);
+            if (lineKind == LINE_FIELD && key == kind) {
+                *problem = "has format version " + Shown(value) + "; this game reads version " +
+                           versionText;
             } else {
                 *problem = std::string("is not a ") + kind + " file (it should begin with \"" +
-                           expected + "\")";
+                           kind + " " + versionText + "\")";
             }
             return false;
         }
-        if (line.empty() || line[0] == '#') {
-            continue;
+        switch (lineKind) {
+            case LINE_NOTHING:
+                break;
+            case LINE_KEY_ONLY:
+                unread->push_back(LineProblem{lineNumber, "\"" + Shown(key) + "\" has no value"});
+                break;
+            case LINE_FIELD:
+                entries->push_back(Entry{lineNumber, key, value});
+                break;
         }
-        const size_t space = line.find(' ');
-        if (space == 0 || space == std::string::npos) {
-            *problem = "line " + std::to_string(lineNumber) + " is not \"key value\"";
-            return false;
-        }
-        (*fields)[line.substr(0, space)] = line.substr(space + 1);
     }
     if (lineNumber == 0) {
         *problem = std::string("is empty; a ") + kind + " file begins with \"" + kind + " " +
-                   std::to_string(version) + "\"";
+                   versionText + "\"";
         return false;
     }
     return true;
 }
 
-bool Savefile::ParseNumber(const std::map<std::string, std::string>& fields, const char* key,
-                           int low, int high, int* value, std::string* problem) {
-    const auto found = fields.find(key);
-    if (found == fields.end()) {
-        *problem = std::string("has no ") + key;
-        return false;
-    }
-    const std::string& text = found->second;
-    if (text.empty()) {
-        *problem = std::string(key) + " has no value";
-        return false;
-    }
+bool Savefile::ParseNumber(const std::string& key, const std::string& text, int low, int high,
+                           int* value, std::string* problem) {
     size_t i = text[0] == '-' ? 1 : 0;
     bool digits = i < text.size();
     for (; i < text.size(); ++i) {
         digits = digits && text[i] >= '0' && text[i] <= '9';
     }
-    if (!digits || text.size() > 11) {
-        *problem = std::string(key) + " \"" + Shown(text) + "\" is not a whole number";
+    if (text.empty() || !digits || text.size() > 11) {
+        *problem = key + " \"" + Shown(text) + "\" is not a whole number";
         return false;
     }
     const long number = strtol(text.c_str(), nullptr, 10);
     if (number < low || number > high) {
-        *problem = std::string(key) + " " + Shown(text) + " is out of range (" +
-                   std::to_string(low) + " to " + std::to_string(high) + ")";
+        *problem = key + " " + Shown(text) + " is out of range (" + std::to_string(low) + " to " +
+                   std::to_string(high) + ")";
         return false;
     }
     *value = static_cast<int>(number);
@@ -346,7 +497,7 @@ bool Savefile::ParseNumber(const std::map<std::string, std::string>& fields, con
 }
 
 bool Savefile::Load(const char* kind, int version, const char* what, const char* consequence,
-                    std::map<std::string, std::string>* fields) {
+                    Entries* entries) {
     if (!Available()) {
         if (!saidUnkept) {
             saidUnkept = true;
@@ -366,11 +517,19 @@ bool Savefile::Load(const char* kind, int version, const char* what, const char*
         case READ_OK:
             break;
     }
-    if (!Parse(text, kind, version, fields, &problem)) {
+    LineProblems unread;
+    if (!Parse(text, kind, version, entries, &unread, &problem)) {
         Reject(problem, consequence);
         return false;
     }
+    for (const LineProblem& line : unread) {
+        Ignore(line.line, line.problem);
+    }
     return true;
+}
+
+void Savefile::Ignore(int line, const std::string& problem) const {
+    ErrorLog::Line("%s: line %d: %s; ignored", path.c_str(), line, problem.c_str());
 }
 
 void Savefile::Reject(const std::string& problem, const char* consequence) {
@@ -408,7 +567,7 @@ void Savefile::TellUnkept(const char* what, const std::string& problem) {
 }
 
 bool Savefile::Save(const char* kind, int version, const char* what, const char* consequence,
-                    const Merge& merge) {
+                    const Merge& merge, When when) {
     std::string problem;
     bool ready = false;
     if (!Available()) {
@@ -424,10 +583,15 @@ bool Savefile::Save(const char* kind, int version, const char* what, const char*
         return false;
     }
     FolderLock lock(directory);
-    switch (lock.Take(FolderLock::WAIT_MS, &problem)) {
+    switch (lock.Take(when == AT_EXIT ? FolderLock::WAIT_MS : 0, &problem)) {
         case FolderLock::LOCK_TAKEN:
             break;
         case FolderLock::LOCK_BUSY:
+            if (when == SAVE_POINT) {
+                // Another copy is saving, or stuck holding the lock: the frame
+                // does not wait for it, the next save point tries again.
+                return false;
+            }
             // A copy stuck while saving must not stop this one: the rename
             // still leaves a whole file, only the merge may miss its save.
             if (!saidBusy) {
@@ -444,7 +608,10 @@ bool Savefile::Save(const char* kind, int version, const char* what, const char*
             break;
     }
     std::string current;
-    Fields fields;
+    Entries entries;
+    // The lines the game does not understand were reported when the file
+    // was loaded; here they are only kept.
+    LineProblems unread;
     switch (Read(&current, &problem)) {
         case READ_MISSING:
             break;
@@ -452,19 +619,14 @@ bool Savefile::Save(const char* kind, int version, const char* what, const char*
             Reject(problem, consequence);
             break;
         case READ_OK:
-            if (!Parse(current, kind, version, &fields, &problem)) {
+            if (!Parse(current, kind, version, &entries, &unread, &problem)) {
                 Reject(problem, consequence);
                 current.clear();
-                fields.clear();
+                entries.clear();
             }
             break;
     }
-    std::string reject;
-    const std::string text = merge(current, fields, &reject);
-    if (!reject.empty()) {
-        Reject(reject, consequence);
-    }
-    return Save(text, what);
+    return Save(merge(current, entries), what);
 }
 
 std::string Savefile::SetValues(const std::string& text, const Fields& values) {
@@ -481,22 +643,26 @@ std::string Savefile::SetValues(const std::string& text, const Fields& values) {
         std::string line = text.substr(start, end - start);
         start = end + 1;
         // The first line names the kind; comments and blank lines are the player's.
-        const size_t space = line.find(' ');
-        if (!first && !line.empty() && line[0] != '#' && space != std::string::npos && space != 0) {
-            const auto found = values.find(line.substr(0, space));
-            if (found != values.end()) {
-                // What ends the line (a CR, trailing blanks) stays as the player had it.
-                size_t valueEnd = line.size();
-                while (valueEnd > space + 1 &&
-                       (line[valueEnd - 1] == '\r' || line[valueEnd - 1] == ' ' ||
-                        line[valueEnd - 1] == '\t')) {
-                    --valueEnd;
-                }
-                line = line.substr(0, space + 1) + found->second + line.substr(valueEnd);
-                missing.erase(found->first);
-            }
-        }
+        LineParts parts;
+        const LineKind lineKind = first ? LINE_NOTHING : splitLine(line, &parts);
         first = false;
+        const auto found =
+            lineKind == LINE_NOTHING
+                ? values.end()
+                : values.find(line.substr(parts.keyBegin, parts.keyEnd - parts.keyBegin));
+        if (found != values.end()) {
+            // What the player put around the value (the blanks or tab after
+            // the key, trailing blanks, a CR) stays as the player had it.
+            if (lineKind == LINE_FIELD) {
+                line =
+                    line.substr(0, parts.valueBegin) + found->second + line.substr(parts.valueEnd);
+            } else {
+                const bool carriageReturn = !line.empty() && line.back() == '\r';
+                line = line.substr(0, parts.keyEnd) + " " + found->second +
+                       (carriageReturn ? "\r" : "");
+            }
+            missing.erase(found->first);
+        }
         out += line;
         if (newline) {
             out += '\n';
@@ -540,22 +706,9 @@ void Savefile::RemoveStaleTemporaries() const {
     if (lock.Take(0, &problem) != FolderLock::LOCK_TAKEN) {
         return;
     }
-    const std::string name = path.substr(directory.size() + 1);
-    DIR* folder = opendir(directory.c_str());
-    if (!folder) {
-        return;
+    removeTemporaries(directory, path.substr(directory.size() + 1));
+    std::string target;
+    if (followLinks(path, &target, &problem) && target != path) {
+        removeTemporaries(folderOf(target), target.substr(target.rfind('/') + 1));
     }
-    while (const dirent* entry = readdir(folder)) {
-        const char* entryName = entry->d_name;
-        if (strncmp(entryName, name.c_str(), name.size()) != 0 || entryName[name.size()] != '.' ||
-            !isTemporarySuffix(entryName + name.size() + 1)) {
-            continue;
-        }
-        const std::string stale = directory + "/" + entryName;
-        // Only a file: whatever else wears the name is not the game's.
-        if (lstat(stale.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-            unlink(stale.c_str());
-        }
-    }
-    closedir(folder);
 }

@@ -2,9 +2,12 @@
 """End to end: the real dusklick binary with --fullscreen on a 1280 x 1024
 screen shows the game at 4x, centred between black borders, and a click on a
 border does nothing. On a screen smaller than the game it plays in a window
-instead, saying so once. With --scale fill on a 480 x 320 screen it fills
-427 x 320, sharp with blended block edges, and a tap lands on what the
-filled picture shows there.
+instead, saying so once. F11 switches a 2x window back and forth, one
+switch at a time however fast it is pressed, Alt+Enter right after it
+chooses nothing, and a keyboard player's switch brings no pointer; where the
+plain window cannot switch, that is said once. With --scale fill on a
+480 x 320 screen it fills 427 x 320, sharp with blended block edges, and a
+tap lands on what the filled picture shows there.
 """
 import math
 import os
@@ -32,6 +35,16 @@ class FullscreenGame(e2e.Game):
         if out.returncode != 0 or not out.stdout:
             return None
         return Picture(out.stdout)
+
+
+def pointer_hidden(shot, pointer, intro):
+    """Whether the fullscreen shot shows the intro where the classic SDL puts
+    the pointer as it goes fullscreen (the middle of the screen), not the
+    pointer's picture."""
+    inner = shot.sample_down(FACTOR, 0, TOP, 320, 240)
+    x0, y0 = (SCREEN[0] // 2) // FACTOR, (SCREEN[1] // 2 - TOP) // FACTOR
+    box = (x0, y0, min(320, x0 + pointer.width), min(240, y0 + pointer.height))
+    return inner.mismatch(intro, box) == 0
 
 
 def game_point(x, y):
@@ -90,7 +103,10 @@ def toggled(args, assets, shots):
     game = None
     intro = e2e.intro_with(assets, "introbutton_play.bmp", 25, 110)
 
-    def shows_intro_at(factor, top):
+    intro_quit = e2e.intro_with(assets, "introbutton_quit.bmp", 25, 138)
+    pointer = Picture.from_file([os.path.join(assets, "osd/pointer.bmp")])
+
+    def shows_intro_at(factor, top, picture=intro):
         # The classic SDL shows fullscreen in a window of its own over the
         # screen; SDL2 makes the game's window screen-sized, and where it
         # goes is a window manager's business (Xvfb has none): either must
@@ -102,7 +118,7 @@ def toggled(args, assets, shots):
             if shot is None or (shot.width, shot.height) != SCREEN:
                 return None
             inner = shot.sample_down(factor, 0, top, 320, 240)
-            return shot if inner.mismatch(intro) <= 0.005 else None
+            return shot if inner.mismatch(picture) <= 0.005 else None
         return shows
 
     try:
@@ -116,20 +132,144 @@ def toggled(args, assets, shots):
                 [e2e.IMAGEMAGICK["import"], "-window", game.window, "-depth", "8", "ppm:-"],
                 env=game.env, capture_output=True).stdout).sample_down(2).mismatch(intro) <= 0.005,
                 timeout=20)
+
+            def shows_window(picture):
+                # Seen on the screen itself: the classic SDL's fullscreen
+                # window lies over the game's own.
+                def shows():
+                    if "Geometry: 640x480" not in game.xdotool("getwindowgeometry",
+                                                               game.window).stdout:
+                        return False
+                    game.xdotool("windowmove", game.window, "0", "0")
+                    shot = game.screenshot()
+                    return shot is not None and shot.sample_down(2, 0, 0, 320, 240).mismatch(
+                        picture) <= 0.005
+                return shows
+
+            def marked(what, shows_with):
+                """A key after the presses: once its highlight shows, every
+                press before it has been read. The classic SDL throws away
+                what arrives while it changes its window, so a key that left
+                no mark is sent again, a few times at most."""
+                for key, picture, name in (("Down", intro_quit, "Quit"), ("Up", intro, "Play")):
+                    shows = shows_with(picture)
+                    for _ in range(4):
+                        game.mouse("key", "--window", game.window, key)
+                        end = time.monotonic() + 5
+                        while time.monotonic() < end and not shows():
+                            time.sleep(0.05)
+                        if shows():
+                            break
+                    else:
+                        fail(f"the screen never showed {what}, {name} highlighted")
+
+            # A keyboard player, the mouse left somewhere on the window.
+            game.touch_move(100, 100)
+            marked("the intro in the 2x window after a key", shows_window)
             game.mouse("key", "--window", game.window, "F11")
             shot = e2e.wait_for("the intro fullscreen at 4x after F11",
                                 shows_intro_at(FACTOR, TOP), timeout=10)
             shot.save(os.path.join(shots, "fullscreen-f11.ppm"))
             print("F11: the 2x window went fullscreen at 4x", flush=True)
+            # The classic SDL moves the pointer to the middle of the screen:
+            # that is no use of the mouse. A few looks, in case it comes late.
+            for _ in range(8):
+                shot = game.screenshot()
+                if shot is not None and not pointer_hidden(shot, pointer, intro):
+                    shot.save(os.path.join(shots, "fullscreen-f11-pointer.ppm"))
+                    fail("a keyboard player's F11 brought the mouse's pointer")
+            print("F11 kept the keyboard player's game free of the pointer", flush=True)
             game.mouse("key", "--window", game.window, "F11")
             e2e.wait_for("the 2x window again", lambda: "Geometry: 640x480" in game.xdotool(
                 "getwindowgeometry", game.window).stdout, timeout=10)
             print("F11 again: back to the 2x window", flush=True)
+
+            # A key sent while the classic SDL brings its fullscreen window up
+            # or down may go astray, so there the presses do not always leave
+            # the window where their count says: the game must show, either
+            # way. SDL2 loses none: there the window ends where the count says.
+            counted = os.environ.get("DUSKLICK_EXPECT_SDL") == "compat"
+
+            def shows_either(picture):
+                windowed, full = shows_window(picture), shows_intro_at(FACTOR, TOP, picture)
+                return lambda: windowed() or full()
+
+            def shows_mode(fullscreen):
+                if not counted:
+                    return shows_either
+                if fullscreen:
+                    return lambda picture: shows_intro_at(FACTOR, TOP, picture)
+                return shows_window
+
+            # Alt+Enter hard on F11's heels: never a choice.
+            for _ in range(5):
+                game.mouse("key", "--window", game.window, "--delay", "15", "F11", "alt+Return")
+                marked("the intro after F11 and Alt+Enter", shows_mode(False))
+                if shows_intro_at(FACTOR, TOP)():
+                    game.mouse("key", "--window", game.window, "F11")
+                    e2e.wait_for("the 2x window after one more F11", shows_window(intro),
+                                 timeout=20)
+            print("F11 then Alt+Enter 15 ms later, five times: the intro, nothing chosen",
+                  flush=True)
+
+            # Presses faster than the window can switch: the game shows,
+            # never a black window, and one more press switches it.
+            fullscreen = False
+            for count in (101, 100, 200):
+                game.mouse("key", "--window", game.window, "--delay", "10", *(["F11"] * count))
+                odd = count % 2 == 1
+                marked(f"the intro after {count} quick F11", shows_mode(fullscreen != odd))
+                fullscreen = bool(shows_intro_at(FACTOR, TOP)())
+                game.mouse("key", "--window", game.window, "F11")
+                e2e.wait_for(f"the other way after {count} quick F11 and one more",
+                             shows_window(intro) if fullscreen else shows_intro_at(FACTOR, TOP),
+                             timeout=20)
+                print(f"{count} quick F11: the game {'fullscreen' if fullscreen else 'windowed'}; "
+                      "one more switched it", flush=True)
+                fullscreen = not fullscreen
             game.request_close()
             game.request_close()
             status = game.wait_exit(timeout=10)
             if status != 0:
                 fail(f"two closes ended the game with status {status}, not 0")
+    finally:
+        if game:
+            game.kill()
+        xserver.stop()
+
+
+def plain_window(args, assets, shots):
+    """The plain 320 x 240 window on the compatibility library cannot go
+    fullscreen: however often F11 is pressed, that is said once, and the
+    game plays on. (The classic library switches it in place.)"""
+    xserver = e2e.Xserver("640x480")
+    log_path = os.path.join(shots, "fullscreen-plain-output.txt")
+    e2e.GAME_LOG[0] = log_path
+    game = None
+    try:
+        with open(log_path, "wb") as log:
+            game = e2e.Game(os.path.abspath(args.game), os.path.dirname(assets), xserver, log)
+            game.find_window()
+            game.wait_for_picture("the intro", e2e.intro_with(assets, "introbutton_play.bmp",
+                                                              25, 110), timeout=20)
+            game.mouse("key", "--window", game.window, "--delay", "5", *(["F11"] * 200))
+            if os.environ.get("DUSKLICK_EXPECT_SDL") == "compat":
+                # Read up to the last press before the game is stopped.
+                game.mouse("key", "--window", game.window, "Down")
+                game.wait_for_picture("the intro on Quit after 200 F11",
+                                      e2e.intro_with(assets, "introbutton_quit.bmp", 25, 138),
+                                      timeout=20)
+            game.proc.send_signal(signal.SIGTERM)
+            status = game.wait_exit(timeout=20)
+            if status != 143:
+                fail(f"the game after 200 F11 ended with status {status}, not 143")
+        with open(log_path, "rb") as f:
+            said = [line for line in f.read().decode(errors="replace").splitlines()
+                    if "can't go fullscreen" in line]
+        expected = 1 if os.environ.get("DUSKLICK_EXPECT_SDL") == "compat" else len(said)
+        if len(said) > 1 or len(said) != expected:
+            fail(f"200 F11 on the plain window were reported {len(said)} times, not once")
+        print(f"200 F11 on the plain window: {len(said)} line(s) on stderr", flush=True)
     finally:
         if game:
             game.kill()
@@ -315,6 +455,7 @@ def main():
         xserver.stop()
     small_screen(args, assets, shots)
     toggled(args, assets, shots)
+    plain_window(args, assets, shots)
     fill_screen(args, assets, shots)
     print("e2e fullscreen: all checks passed")
 

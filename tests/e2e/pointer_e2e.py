@@ -4,7 +4,8 @@
 On the intro a mouse move shows the game's own pixel-art pointer at the
 pointer's place (seen in a screenshot, drawn pixel for pixel from its
 picture); a key takes it away at once; moved again it shows, and a few idle
-seconds take it away again. A new player's first Play then shows the
+seconds take it away again; a click of the rested mouse, or a move and a
+press at once, show it again. A new player's first Play then shows the
 how-to-play card, whose controls follow the device: a key on it takes it
 away and starts the shift.
 """
@@ -17,6 +18,7 @@ import intro_e2e as e2e  # noqa: E402
 from intro_e2e import Picture, fail, wait_for  # noqa: E402
 
 SPOT = (200, 60)  # on the intro's sky, away from both entries
+OTHER_SPOT = (150, 40)
 
 
 def pointer_shown(game, pointer, at):
@@ -75,6 +77,18 @@ def main():
                 if idle < 2:
                     fail(f"the pointer hid after {idle:.1f} s without a move, not a few seconds")
                 print(f"left still, it hides after {idle:.1f} s", flush=True)
+
+                # A desktop's mouse stays a mouse: clicked after resting, or
+                # moved and pressed at once, its pointer shows again.
+                game.mouse("mousedown", "1")
+                game.mouse("mouseup", "1")
+                wait_for("the pointer after a click of the rested mouse",
+                         lambda: pointer_shown(game, pointer, SPOT), timeout=5)
+                print("a click after resting shows the pointer again", flush=True)
+                game.tap(OTHER_SPOT)
+                wait_for("the pointer after a move and a press at once",
+                         lambda: pointer_shown(game, pointer, OTHER_SPOT), timeout=5)
+                print("a move and its press at once are the mouse's", flush=True)
 
                 # A new player's first Play: the card, with the keyboard's
                 # controls after a key; a key takes it away.

@@ -77,22 +77,29 @@ struct InputModel {
     AxisModel axisX;
     AxisModel axisY;
     // The device in use: what moved or pressed last. A motion without a
-    // held button is a hovering mouse; a left press is the mouse only when
-    // the mouse was already in use as the frame began (and no finger was
-    // announced), else a finger.
+    // held button is a hovering mouse, a left or right press a mouse's
+    // click, unless a finger is in evidence: announced by the page, SDL2's
+    // number for a finger's events, or a touch-only device; then it is a
+    // finger's. Motions in the frames after a new window are its own.
     InputDevice device = INPUT_DEVICE_PAD;
-    InputDevice deviceAtFrameStart = INPUT_DEVICE_PAD;
     bool hover = false;
-    // A mouse left still MOUSE_IDLE_FRAMES frames is put down.
-    int framesSinceHover = 1000;
+    bool click = false;
     bool fingerAnnounced = false;
+    bool touchOnly = false;
+    int windowFrames = 0;  // frames, this one included, the new window's motions last
+    // Alt+Enter: an Alt the last key down, this many frames ago.
+    bool altLast = false;
+    int framesSinceAlt = 1000;
 
     void BeginFrame() {
         key = GAMEKEY_NONE;
         touchReleased = false;
-        deviceAtFrameStart = device;
-        framesSinceHover = hover ? 1 : framesSinceHover + 1;
         hover = false;
+        click = false;
+        if (windowFrames > 0) {
+            --windowFrames;
+        }
+        ++framesSinceAlt;
     }
 
     void NoteTouch() {
@@ -100,13 +107,19 @@ struct InputModel {
         device = INPUT_DEVICE_TOUCH;
     }
 
-    bool PointerMoved() const { return hover && device == INPUT_DEVICE_MOUSE; }
+    void NoteWindowChange() { windowFrames = Input::WINDOW_SETTLE_FRAMES + 1; }
+
+    bool Finger(Uint8 which) const {
+        return touchOnly || fingerAnnounced || which == Input::SDL2_TOUCH_MOUSE;
+    }
+
+    bool PointerUsed() const { return (hover || click) && device == INPUT_DEVICE_MOUSE; }
 
     InputAction Event(const SDL_Event& event) {
         switch (event.type) {
             case SDL_MOUSEMOTION:
                 if (!touchDown && !(event.motion.state & SDL_BUTTON(SDL_BUTTON_LEFT)) &&
-                    !fingerAnnounced) {
+                    !Finger(event.motion.which) && windowFrames == 0) {
                     hover = true;
                     device = INPUT_DEVICE_MOUSE;
                 }
@@ -116,14 +129,13 @@ struct InputModel {
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.button == SDL_BUTTON_LEFT) {
                     touchDown = true;
-                    device = deviceAtFrameStart == INPUT_DEVICE_MOUSE && !fingerAnnounced &&
-                                     framesSinceHover <= Input::MOUSE_IDLE_FRAMES
-                                 ? INPUT_DEVICE_MOUSE
-                                 : INPUT_DEVICE_TOUCH;
+                    device = Finger(event.button.which) ? INPUT_DEVICE_TOUCH : INPUT_DEVICE_MOUSE;
+                    click = device == INPUT_DEVICE_MOUSE;
                     fingerAnnounced = false;
                 } else if (event.button.button == SDL_BUTTON_RIGHT) {
                     key = GAMEKEY_MENU;
-                    device = INPUT_DEVICE_MOUSE;
+                    device = Finger(event.button.which) ? INPUT_DEVICE_TOUCH : INPUT_DEVICE_MOUSE;
+                    click = device == INPUT_DEVICE_MOUSE;
                 }
                 return INPUT_ACTION_NONE;
             case SDL_MOUSEBUTTONUP:
@@ -174,9 +186,16 @@ struct InputModel {
                 std::memcpy(&sym, &event.key.keysym.sym, sizeof sym);
                 std::memcpy(&mod, &event.key.keysym.mod, sizeof mod);
                 device = INPUT_DEVICE_KEYBOARD;
-                if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
+                if (sym == SDLK_LALT || sym == SDLK_RALT) {
+                    altLast = true;
+                    framesSinceAlt = 0;
+                    return INPUT_ACTION_NONE;
+                }
+                if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) &&
+                    ((mod & KMOD_ALT) || (altLast && framesSinceAlt <= Input::ALT_CHORD_FRAMES))) {
                     return INPUT_ACTION_FULLSCREEN;
                 }
+                altLast = false;
                 switch (sym) {
                     case SDLK_UP:
                     case SDLK_w:
@@ -302,7 +321,9 @@ enum Step {
     STEP_AXES,
     STEP_SET_KEY,
     STEP_NOTE_TOUCH,
-    STEP__LAST = STEP_NOTE_TOUCH
+    STEP_TOUCH_ONLY,
+    STEP_WINDOW_CHANGE,
+    STEP__LAST = STEP_WINDOW_CHANGE
 };
 
 }  // namespace
@@ -353,6 +374,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 pInput->NoteTouch();
                 model.NoteTouch();
                 break;
+            case STEP_TOUCH_ONLY: {
+                const bool on = provider.ConsumeBool();
+                pInput->SetTouchOnly(on);
+                model.touchOnly = on;
+                break;
+            }
+            case STEP_WINDOW_CHANGE:
+                pInput->NoteWindowChange();
+                model.NoteWindowChange();
+                break;
         }
 
         Check(IsGameKey(pInput->Key()), "a key outside the GameKey values", step);
@@ -366,7 +397,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(pInput->TouchX() == model.touchX && pInput->TouchY() == model.touchY,
               "the touch position differs", step);
         Check(pInput->Device() == model.device, "the device in use differs", step);
-        Check(pInput->PointerMoved() == model.PointerMoved(), "the pointer's move differs", step);
+        Check(pInput->PointerUsed() == model.PointerUsed(), "the pointer's use differs", step);
     }
     delete pInput;
     return 0;
