@@ -5,9 +5,7 @@
 // (./dusklick_bench) so that assets/ is found; SDL_VIDEODRIVER=dummy keeps
 // the flip free, so the figures are the game's own work.
 #include <benchmark/benchmark.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -26,6 +24,7 @@
 #include "gamewindow.h"
 #include "graphics.h"
 #include "leveldata.h"
+#include "lockholder.h"
 #include "options.h"
 #include "picturecache.h"
 #include "player.h"
@@ -136,24 +135,8 @@ void BM_IntroFrameThatSavesWhileLocked(benchmark::State& state) {
     mkdir(folder.c_str(), 0700);
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     setenv("XDG_DATA_HOME", data.c_str(), 1);
-    int ready[2];
-    if (pipe(ready) != 0) {
-        state.SkipWithError("no pipe");
-        return;
-    }
-    const pid_t holder = fork();
-    if (holder == 0) {
-        FolderLock lock(folder);
-        std::string problem;
-        const char taken = lock.Take(0, &problem) == FolderLock::LOCK_TAKEN ? 'y' : 'n';
-        if (write(ready[1], &taken, 1) == 1) {
-            pause();
-        }
-        _exit(0);
-    }
-    close(ready[1]);
-    char taken = 'n';
-    if (read(ready[0], &taken, 1) != 1 || taken != 'y') {
+    harness::LockHolder other(folder);
+    if (!other.Held()) {
         state.SkipWithError("the other process has no lock");
     } else {
         Shell shell(Shell::Timing{0, 0});
@@ -175,12 +158,10 @@ void BM_IntroFrameThatSavesWhileLocked(benchmark::State& state) {
             }
         }
         // The exit's own wait is not a frame's.
-        kill(holder, SIGKILL);
+        other.Release();
         shell.Teardown();
     }
-    close(ready[0]);
-    kill(holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
+    other.Release();
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("XDG_DATA_HOME");
     unlink((folder + "/settings.txt").c_str());
@@ -387,10 +368,11 @@ void BM_Present(benchmark::State& state) {
 }
 BENCHMARK(BM_Present)->Arg(2)->Arg(3)->Arg(4);
 
-void BM_PresentFloor(benchmark::State& state) {
-    const int factor = static_cast<int>(state.range(0));
-    SDL_Surface* full = Surface565(SCREEN_WIDTH * factor, SCREEN_HEIGHT * factor);
-    SDL_Surface* screen = Surface565(SCREEN_WIDTH * factor, SCREEN_HEIGHT * factor);
+// What writing a width x height screen once costs: a row-by-row copy of a
+// surface of that size. The floor of enlarging and of filling alike.
+void copyScreenFloor(benchmark::State& state, int width, int height) {
+    SDL_Surface* full = Surface565(width, height);
+    SDL_Surface* screen = Surface565(width, height);
     if (!full || !screen) {
         state.SkipWithError("no surfaces");
     } else {
@@ -406,6 +388,11 @@ void BM_PresentFloor(benchmark::State& state) {
     }
     SDL_FreeSurface(screen);
     SDL_FreeSurface(full);
+}
+
+void BM_PresentFloor(benchmark::State& state) {
+    const int factor = static_cast<int>(state.range(0));
+    copyScreenFloor(state, SCREEN_WIDTH * factor, SCREEN_HEIGHT * factor);
 }
 BENCHMARK(BM_PresentFloor)->Arg(2)->Arg(3)->Arg(4);
 
@@ -441,25 +428,7 @@ void BM_PresentFill(benchmark::State& state) {
 BENCHMARK(BM_PresentFill)->Args({480, 320})->Args({1920, 1152});
 
 void BM_PresentFillFloor(benchmark::State& state) {
-    const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
-    SDL_Surface* full = Surface565(width, height);
-    SDL_Surface* screen = Surface565(width, height);
-    if (!full || !screen) {
-        state.SkipWithError("no surfaces");
-    } else {
-        const size_t rowBytes = static_cast<size_t>(full->w) * 2;
-        for (auto _ : state) {
-            for (int y = 0; y < full->h; ++y) {
-                memcpy(static_cast<Uint8*>(screen->pixels) + y * screen->pitch,
-                       static_cast<const Uint8*>(full->pixels) + y * full->pitch, rowBytes);
-            }
-            benchmark::ClobberMemory();
-        }
-        state.SetBytesProcessed(state.iterations() * screen->w * screen->h * 2);
-    }
-    SDL_FreeSurface(screen);
-    SDL_FreeSurface(full);
+    copyScreenFloor(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
 }
 BENCHMARK(BM_PresentFillFloor)->Args({480, 320})->Args({1920, 1152});
 

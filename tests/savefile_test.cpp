@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "folderlock.h"
+#include "lockholder.h"
 #include "progress.h"
 #include "settings.h"
 #include "testsupport.h"
@@ -88,40 +89,6 @@ class StderrPipe {
   private:
     int fds[2];
     int saved;
-};
-
-// Another copy of the game in the middle of a save that does not end: a
-// child process holding the folder's lock until it is killed.
-class LockHolder {
-  public:
-    explicit LockHolder(const std::string& folder) {
-        int ready[2];
-        EXPECT_EQ(pipe(ready), 0);
-        child = fork();
-        if (child == 0) {
-            FolderLock lock(folder);
-            std::string problem;
-            const char taken = lock.Take(0, &problem) == FolderLock::LOCK_TAKEN ? 'y' : 'n';
-            if (write(ready[1], &taken, 1) == 1) {
-                pause();
-            }
-            _exit(0);
-        }
-        close(ready[1]);
-        char taken = 'n';
-        EXPECT_EQ(read(ready[0], &taken, 1), 1);
-        EXPECT_EQ(taken, 'y');
-        close(ready[0]);
-    }
-    ~LockHolder() {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-    }
-    LockHolder(const LockHolder&) = delete;
-    LockHolder& operator=(const LockHolder&) = delete;
-
-  private:
-    pid_t child;
 };
 
 // Whether text holds a byte a terminal would act on.
@@ -780,9 +747,10 @@ TEST_F(SavefileTest, ALockThatCannotBeTakenDoesNotStopTheSave) {
         const std::string lockPath = DataDir() + "/" + FolderLock::FILE_NAME;
         unlink(lockPath.c_str());
         rmdir(lockPath.c_str());
-        std::unique_ptr<LockHolder> other;
+        std::unique_ptr<harness::LockHolder> other;
         if (c.heldByAnother) {
-            other.reset(new LockHolder(DataDir()));
+            other.reset(new harness::LockHolder(DataDir()));
+            ASSERT_TRUE(other->Held()) << c.what;
         } else {
             ASSERT_EQ(mkdir(lockPath.c_str(), 0700), 0);
         }

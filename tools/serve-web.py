@@ -96,11 +96,11 @@ def byte_range(header, size):
     if not unit or unit.group(1).lower() != "bytes":
         return None
     parts = []
-    for spec in unit.group(2).split(","):
-        spec = spec.strip(" \t")
-        if not spec:
+    for element in unit.group(2).split(","):
+        element = element.strip(" \t")
+        if not element:
             continue  # empty list elements are allowed
-        whole = INT_RANGE.fullmatch(spec)
+        whole = INT_RANGE.fullmatch(element)
         if whole:
             first = position(whole.group(1))
             last = position(whole.group(2)) if whole.group(2) else None
@@ -109,7 +109,7 @@ def byte_range(header, size):
             if first < size:
                 parts.append((first, size - 1 if last is None else min(last, size - 1)))
             continue
-        suffix = SUFFIX_RANGE.fullmatch(spec)
+        suffix = SUFFIX_RANGE.fullmatch(element)
         if suffix:
             length = position(suffix.group(1))
             if length > 0:
